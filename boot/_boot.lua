@@ -1,0 +1,1 @@
+-- placeholder: the boot services come with the console bindings

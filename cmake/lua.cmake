@@ -1,0 +1,27 @@
+# Lua 5.5 from the fetched source tree: the library for the target, a bare
+# interpreter for comparisons, and a native luac for the boot chunk.
+set(lua_core lapi lcode lctype ldebug ldo ldump lfunc lgc llex lmem lobject
+  lopcodes lparser lstate lstring ltable ltm lundump lvm lzio)
+set(lua_libs lauxlib lbaselib lcorolib ldblib liolib lmathlib loadlib loslib
+  lstrlib ltablib lutf8lib linit)
+set(lua_sources)
+foreach(name IN LISTS lua_core lua_libs)
+  list(APPEND lua_sources ${LUA_SOURCE_DIR}/src/${name}.c)
+endforeach()
+
+add_library(lua STATIC ${lua_sources})
+target_include_directories(lua PUBLIC ${LUA_SOURCE_DIR}/src)
+target_compile_options(lua PRIVATE -O2 -w)
+
+add_executable(lua_bare ${LUA_SOURCE_DIR}/src/lua.c)
+target_link_libraries(lua_bare PRIVATE lua)
+
+find_program(HOST_CC NAMES cc gcc REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(LUAC_NATIVE ${CMAKE_BINARY_DIR}/host-tools/luac)
+add_custom_command(OUTPUT ${LUAC_NATIVE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-tools
+  COMMAND ${HOST_CC} -O2 -std=gnu99 -DLUA_USE_POSIX -w -o ${LUAC_NATIVE}
+    ${lua_sources} ${LUA_SOURCE_DIR}/src/luac.c -lm
+  DEPENDS ${lua_sources} ${LUA_SOURCE_DIR}/src/luac.c
+  COMMENT "Building the native luac")
+add_custom_target(luac_native DEPENDS ${LUAC_NATIVE})

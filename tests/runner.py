@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Runs vandrel.exe under Wine for one test and turns what it did into a
+CTest result.
+
+The program runs on a pseudo-terminal, which Wine uses as the console of the
+process, so console output can be read back; every "Press any key" prompt is
+answered. A test script writes its results to the file named by the
+environment variable VANDREL_TEST_RESULT: "ok NAME" and "not ok NAME: WHY"
+lines and a final "done" line. The test fails when the file is missing or
+unfinished, when any case failed, when the process outlives its timeout,
+or when an expectation given on the command line does not hold.
+"""
+import argparse
+import json
+import os
+import pty
+import re
+import select
+import signal
+import sys
+import tempfile
+import time
+
+PROMPT = b"Press any key to continue"
+
+
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def console_text(raw):
+    """The text a terminal would show, near enough for matching."""
+    text = re.sub(rb"\x1b\[(\d*)C", lambda m: b" " * int(m.group(1) or 1), raw)
+    text = re.sub(rb"\x1b\[[?0-9;]*[A-Za-z]", b"", text)
+    text = re.sub(rb"\x1b\][^\x07]*\x07", b"", text)
+    return text.replace(b"\r", b"").decode("utf-8", "replace")
+
+
+def run(args):
+    with open(os.path.join(args.build, "wine-env.json")) as f:
+        state = json.load(f)
+    env = dict(os.environ)
+    env.update(WINEPREFIX=state["prefix"], WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=state["display"])
+    env["LUA_PATH"] = windows_path(os.path.join(args.source, "tests", "lib")) + "\\?.lua"
+    result = None
+    if not args.no_result:
+        handle, result = tempfile.mkstemp(prefix="vandrel-", suffix=".result")
+        os.close(handle)
+        os.unlink(result)
+        env["VANDREL_TEST_RESULT"] = windows_path(result)
+    env["VANDREL_TEST_DATA"] = windows_path(os.path.join(args.source, "tests", "data"))
+    env["VANDREL_TEST_BUILD"] = windows_path(args.build)
+    env.update(dict(v.split("=", 1) for v in args.env))
+
+    wine = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine64"
+    argv = [wine, args.exe] + args.args
+    pid, fd = pty.fork()
+    if pid == 0:
+        try:
+            os.chdir(args.cwd or args.build)
+            os.execve(wine, argv, env)
+        finally:
+            os._exit(127)
+
+    raw = b""
+    answered = 0
+    waiting = None  # position after a prompt not yet answered
+    next_key = 0.0
+    deadline = time.time() + args.timeout
+    timed_out = False
+    while True:
+        now = time.time()
+        if now > deadline:
+            timed_out = True
+            os.kill(pid, signal.SIGKILL)
+            break
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if ready:
+            try:
+                data = os.read(fd, 65536)
+            except OSError:
+                break
+            if not data:
+                break
+            raw += data
+            if raw.count(PROMPT) > answered:
+                answered = raw.count(PROMPT)
+                waiting = len(raw)
+                next_key = now + 0.2
+        # The pause reads a line, and input typed before it reads is lost:
+        # press Enter until the program moves on.
+        if waiting is not None:
+            if console_text(raw[waiting:]).replace("^J", "").strip():
+                waiting = None
+            elif now >= next_key:
+                os.write(fd, b"\r")
+                next_key = now + 0.5
+    _, status = os.waitpid(pid, 0)
+    exit_code = os.waitstatus_to_exitcode(status)
+    console = console_text(raw)
+
+    failures = []
+    if timed_out:
+        failures.append(f"timed out after {args.timeout} s; last output {raw[-300:]!r}")
+    elif args.exit_code is not None and exit_code != args.exit_code:
+        failures.append(f"exit code {exit_code}, expected {args.exit_code}")
+    flat = re.sub(r"\s+", " ", console)
+    for text in args.expect_console:
+        if text not in console and re.sub(r"\s+", " ", text) not in flat:
+            failures.append(f"console lacks {text!r}")
+    for text in args.reject_console:
+        if text in console:
+            failures.append(f"console shows {text!r}")
+    if args.expect_prompts is not None and answered != args.expect_prompts:
+        failures.append(f"{answered} pause prompts, expected {args.expect_prompts}")
+
+    passed = 0
+    if result is not None:
+        try:
+            with open(result, encoding="utf-8", errors="replace") as f:
+                lines = f.read().splitlines()
+            os.unlink(result)
+        except OSError:
+            lines = None
+        if lines is None:
+            failures.append("the script wrote no results")
+        else:
+            for line in lines:
+                if line.startswith("not ok"):
+                    failures.append(line)
+                elif line.startswith("ok"):
+                    passed += 1
+            if not lines or lines[-1] != "done":
+                failures.append("the script did not finish")
+            if passed == 0 and not any(l.startswith("not ok") for l in lines):
+                failures.append("the script checked nothing")
+
+    if failures or args.verbose:
+        print("console:\n" + console.rstrip())
+    print(f"{passed} checks passed")
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--build", required=True)
+    p.add_argument("--source", required=True)
+    p.add_argument("--exe", required=True)
+    p.add_argument("--timeout", type=float, default=60)
+    p.add_argument("--cwd")
+    p.add_argument("--no-result", action="store_true", help="the script writes no result file")
+    p.add_argument("--exit-code", type=int)
+    p.add_argument("--expect-console", action="append", default=[])
+    p.add_argument("--reject-console", action="append", default=[])
+    p.add_argument("--expect-prompts", type=int)
+    p.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program")
+    p.add_argument("--verbose", action="store_true")
+    p.add_argument("args", nargs="*")
+    sys.exit(run(p.parse_args()))
+
+
+if __name__ == "__main__":
+    main()
