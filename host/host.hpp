@@ -9,6 +9,9 @@
 // Registry reference of the compiled error handler (sign-extended).
 extern int64_t errorHandlerRef;
 
+// The thread that runs wWinMain, the script and every callback.
+extern unsigned long luaW_scriptThread;
+
 // Callback thunk page and the two values every thunk records.
 extern unsigned char* thunkPage;
 extern unsigned char* thunkNext;

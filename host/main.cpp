@@ -8,6 +8,7 @@
 #include "host.hpp"
 
 int64_t errorHandlerRef;
+unsigned long luaW_scriptThread;
 
 namespace {
 
@@ -26,6 +27,7 @@ int raise_message(lua_State* L) { return lua_error(L); }
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInst, PWSTR pCmdLine, int nCmdShow) {
+  luaW_scriptThread = GetCurrentThreadId();
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr) return 1;

@@ -1,7 +1,352 @@
-// The master registration: every API area's registrar, in one fixed order.
-#include "host.hpp"
+// The master registration: every API area's registrar and the set-ups of
+// a few single types, in one fixed order, with the members of the smallest
+// areas stored in between. Where two registrations store one name, the later
+// one wins, so the order is part of the behaviour.
+#include "registration.hpp"
 
 int register_all(lua_State* L) {
-  (void)L;
+  register_system_applicationinstallationandservicing(L);
+  register_storage_packaging_appx(L);
+  register_media_audio(L);
+  register_system_com(L);
+  register_system_console(L);
+  register_ui_controls(L);
+  register_security_cryptography(L);
+  register_security_cryptography_certificates(L);
+  register_data_htmlhelp(L);
+  register_system_diagnostics_debug(L);
+  register_devices_biometricframework(L);
+  register_devices_cdrom(L);
+  register_devices_communication(L);
+  register_devices_deviceanddriverinstallation(L);
+  register_devices_display(L);
+  register_devices_dvd(L);
+  register_devices_properties(L);
+  register_devices_usb(L);
+  register_storage_iscsidisc(L);
+  register_graphics_direct2d_common(L);
+  register_graphics_direct3d11(L);
+  register_graphics_direct3d12(L);
+  register_graphics_direct3d9(L);
+  vandrel::store_constants(L, area_graphics_hlsl);  // shader compiler constants
+  register_graphics_directwrite(L);
+  register_graphics_direct3d_dxc(L);
+  register_graphics_dxgi(L);
+  register_system_diagnostics_etw(L);
+  register_storage_filesystem(L);
+  register_foundation(L);
+  register_graphics_gdi(L);
+  register_graphics_gdiplus(L);
+  register_globalization(L);
+  register_graphics_opengl(L);
+  register_graphics_printing(L);
+  register_ui_hidpi(L);
+  register_security_authentication_identity(L);
+  register_system_iis(L);
+  register_web_mshtml(L);
+  register_system_ioctl(L);
+  register_system_jobobjects(L);
+  register_system_js(L);
+  register_system_kernel(L);
+  register_media_directshow(L);
+  register_media(L);
+  register_media_mediafoundation(L);
+  register_system_wmi(L);
+  register_networking_clustering(L);
+  register_media_multimedia(L);
+  register_networkmanagement_wifi(L);
+  register_networkmanagement_ndis(L);
+  register_networking_backgroundintelligenttransferservice(L);
+  register_networking_httpserver(L);
+  register_networking_winhttp(L);
+  register_networking_wininet(L);
+  register_networking_winsock(L);
+  register_networkmanagement_dns(L);
+  register_networkmanagement_iphelper(L);
+  register_networkmanagement_netmanagement(L);
+  register_networkmanagement_p2p(L);
+  register_networkmanagement_rras(L);
+  register_networkmanagement_snmp(L);
+  register_networkmanagement_windowsfilteringplatform(L);
+  register_networkmanagement_wnet(L);
+  register_system_ole(L);
+  register_system_power(L);
+  register_system_registry(L);
+  register_system_remotedesktop(L);
+  register_system_restartmanager(L);
+  register_system_rpc(L);
+  register_storage_distributedfilesystem(L);
+  register_security_applocker(L);
+  register_security_authorization(L);
+  register_security_authorization_ui(L);
+  register_security_configurationsnapshot(L);
+  register_security_credentials(L);
+  register_security_cryptography_catalog(L);
+  register_security_cryptography_ui(L);
+  register_security(L);
+  register_security_wintrust(L);
+  register_security_winwlx(L);
+  register_system_services(L);
+  register_ui_shell(L);
+  register_storage_cabinets(L);
+  register_storage_compression(L);
+  register_storage_imapi(L);
+  vandrel::store_constants(L, area_storage_operationrecorder);  // operation recorder
+  vandrel::store_wrappers(L, area_storage_operationrecorder);
+  setup_OPERATION_START_PARAMETERS(L);
+  setup_OPERATION_END_PARAMETERS(L);
+  register_storage_virtualdiskservice(L);
+  register_storage_xps(L);
+  register_system_applicationverifier(L);
+  register_system_com_structuredstorage(L);
+  register_system_dataexchange(L);
+  register_system_deploymentservices(L);
+  register_system_diagnostics_toolhelp(L);
+  register_system_errorreporting(L);
+  register_system_eventlog(L);
+  register_system_eventnotificationservice(L);
+  register_system_grouppolicy(L);
+  register_system_libraryloader(L);
+  register_system_memory(L);
+  register_system_messagequeuing(L);
+  register_system_performance(L);
+  register_system_pipes(L);
+  register_system_processstatus(L);
+  register_system_recovery(L);
+  register_system_restore(L);
+  register_system_shutdown(L);
+  register_system_stationsanddesktops(L);
+  register_system_systeminformation(L);
+  register_system_systemservices(L);
+  register_system_threading(L);
+  register_system_tpmbaseservices(L);
+  register_system_variant(L);
+  register_system_windowsprogramming(L);
+  register_ui_tabletpc(L);
+  register_ui_textservices(L);
+  register_ui_accessibility(L);
+  register_ui_colorsystem(L);
+  register_ui_controls_dialogs(L);
+  register_ui_controls_richedit(L);
+  register_ui_input(L);
+  register_ui_input_ime(L);
+  register_ui_input_keyboardandmouse(L);
+  register_ui_input_pointer(L);
+  register_ui_input_touch(L);
+  register_ui_input_xboxcontroller(L);
+  register_ui_legacywindowsenvironmentfeatures(L);
+  register_ui_magnification(L);
+  register_ui_windowsandmessaging(L);
+  register_data_rightsmanagement(L);
+  register_data_xml_msxml(L);
+  register_devices_ieee1394(L);
+  register_devices_alljoyn(L);
+  vandrel::store_constants(L, area_devices_beep);  // beep device
+  setup_BEEP_SET_PARAMETERS(L);
+  register_devices_bluetooth(L);
+  register_devices_deviceaccess(L);
+  register_devices_enumeration_pnp(L);
+  register_devices_fax(L);
+  register_devices_functiondiscovery(L);
+  register_devices_geolocation(L);
+  register_devices_humaninterfacedevice(L);
+  register_devices_imageacquisition(L);
+  register_devices_nfc(L);
+  register_devices_nfp(L);
+  register_devices_portabledevices(L);
+  register_devices_pwm(L);
+  register_devices_sensors(L);
+  register_devices_serialcommunication(L);
+  register_devices_tapi(L);
+  register_devices_webservicesondevices(L);
+  register_gaming(L);
+  register_graphics_direct2d(L);
+  register_graphics_direct3d(L);
+  register_graphics_direct3d_fxc(L);
+  register_graphics_direct3d10(L);
+  vandrel::store_constants(L, area_graphics_direct3d9on12);  // Direct3D 9 on 12
+  vandrel::store_wrappers(L, area_graphics_direct3d9on12);
+  setup_D3D9ON12_ARGS(L);
+  vandrel::store_callbacks(L, area_graphics_direct3d9on12);
+  register_graphics_directcomposition(L);
+  register_graphics_directdraw(L);
+  register_graphics_directmanipulation(L);
+  register_graphics_dwm(L);
+  register_graphics_dxcore(L);
+  register_graphics_dxgi_common(L);
+  register_graphics_imaging(L);
+  register_graphics_printing_printticket(L);
+  register_management_mobiledevicemanagementregistration(L);
+  register_media_audio_apo(L);
+  register_media_audio_directmusic(L);
+  register_media_audio_directsound(L);
+  register_media_audio_endpoints(L);
+  register_media_audio_xaudio2(L);
+  register_media_devicemanager(L);
+  register_media_directshow_tv(L);
+  vandrel::store_constants(L, area_media_directshow_xml);  // DirectShow XML graph builder
+  register_media_dxmediaobjects(L);
+  register_media_kernelstreaming(L);
+  register_media_mediaplayer(L);
+  register_media_pictureacquisition(L);
+  register_media_speech(L);
+  register_media_streaming(L);
+  register_media_windowsmediaformat(L);
+  register_networking_activedirectory(L);
+  register_networking_ldap(L);
+  register_networking_networklistmanager(L);
+  register_networking_remotedifferentialcompression(L);
+  register_networking_websocket(L);
+  register_networking_windowswebservices(L);
+  register_networkmanagement_dhcp(L);
+  register_networkmanagement_internetconnectionwizard(L);
+  register_networkmanagement_multicast(L);
+  register_networkmanagement_netbios(L);
+  register_networkmanagement_netshell(L);
+  register_networkmanagement_networkdiagnosticsframework(L);
+  register_networkmanagement_networkpolicyserver(L);
+  register_networkmanagement_qos(L);
+  register_networkmanagement_webdav(L);
+  register_networkmanagement_windowsconnectionmanager(L);
+  register_networkmanagement_windowsconnectnow(L);
+  register_networkmanagement_windowsfirewall(L);
+  register_networkmanagement_windowsnetworkvirtualization(L);
+  register_security_authentication_identity_provider(L);
+  register_security_cryptography_sip(L);
+  register_security_directoryservices(L);
+  register_security_extensibleauthenticationprotocol(L);
+  register_security_isolation(L);
+  register_security_networkaccessprotection(L);
+  register_security_tpm(L);
+  register_storage_cloudfilters(L);
+  register_storage_datadeduplication(L);
+  register_storage_enhancedstorage(L);
+  register_storage_filehistory(L);
+  register_storage_fileserverresourcemanager(L);
+  register_storage_indexserver(L);
+  register_storage_installablefilesystems(L);
+  register_storage_jet(L);
+  register_storage_nvme(L);
+  register_storage_offlinefiles(L);
+  register_storage_packaging_opc(L);
+  register_storage_vhd(L);
+  register_storage_vss(L);
+  register_storage_xps_printing(L);
+  register_system_addressbook(L);
+  register_system_clrhosting(L);
+  register_system_com_urlmon(L);
+  register_system_componentservices(L);
+  register_system_contacts(L);
+  register_system_correlationvector(L);
+  register_system_desktopsharing(L);
+  register_system_diagnostics_debug_activescript(L);
+  register_system_diagnostics_debug_extensions(L);
+  register_system_diagnostics_processsnapshotting(L);
+  register_system_diagnostics_tracelogging(L);
+  register_system_distributedtransactioncoordinator(L);
+  register_system_environment(L);
+  register_system_eventcollector(L);
+  register_system_hypervisor(L);
+  register_system_mapi(L);
+  vandrel::store_constants(L, area_system_mixedreality);  // perception fields
+  setup_PERCEPTION_PAYLOAD_FIELD(L);
+  setup_PERCEPTION_STATE_STREAM_TIMESTAMPS(L);
+  register_system_mmc(L);
+  register_system_parentalcontrols(L);
+  register_system_realtimecommunications(L);
+  register_system_remoteassistance(L);
+  register_system_remotemanagement(L);
+  register_system_search(L);
+  register_system_serverbackup(L);
+  register_system_settingsmanagementinfrastructure(L);
+  register_system_sideshow(L);
+  register_system_taskscheduler(L);
+  register_system_time(L);
+  register_system_updateagent(L);
+  register_system_virtualdosmachines(L);
+  register_system_windowssync(L);
+  register_system_winrt(L);
+  vandrel::store_constants(L, area_system_winrt_xaml);  // XAML interop
+  setup_TrackerHandle(L);
+  register_ui_animation(L);
+  register_ui_ribbon(L);
+  register_ui_shell_common(L);
+  register_ui_shell_propertiessystem(L);
+  register_ui_wpf(L);
+  register_ui_xaml_diagnostics(L);
+  register_web_internetexplorer(L);
+  register_system_antimalware(L);
+  register_system_com_marshal(L);
+  register_system_hostcomputesystem(L);
+  register_devices_devicequery(L);
+  register_security_diagnosticdataquery(L);
+  register_storage_projectedfilesystem(L);
+  setup_JET_HANDLE(L);
+  setup_JET_TABLEID(L);
+  setup_JET_API_PTR(L);
+  setup_HCS_CALLBACK(L);
+  register_ui_interactioncontext(L);
+  register_system_io(L);
+  vandrel::store_wrappers(L, area_system_diagnostics_ceip);  // customer experience improvement program
+  register_system_diagnostics_clrprofiling(L);
+  register_system_com_callobj(L);
+  vandrel::store_constants(L, area_system_com_events);  // COM+ events
+  setup_COMEVENTSYSCHANGEINFO(L);
+  setup_CEventSystem(L);
+  setup_CEventPublisher(L);
+  setup_CEventClass(L);
+  setup_CEventSubscription(L);
+  setup_EventObjectChange(L);
+  setup_EventObjectChange2(L);
+  register_graphics_compositionswapchain(L);
+  vandrel::store_callbacks(L, area_system_diagnostics_debug_webapp);  // web application debugging
+  vandrel::store_wrappers(L, area_system_developerlicensing);  // developer licensing
+  vandrel::store_wrappers(L, area_graphics_direct3d11on12);  // Direct3D 11 on 12
+  setup_D3D11_RESOURCE_FLAGS(L);
+  vandrel::store_callbacks(L, area_graphics_direct3d11on12);
+  register_security_enterprisedata(L);
+  register_system_hostcomputenetwork(L);
+  vandrel::store_constants(L, area_ui_input_ink);  // ink desktop host
+  setup_InkDesktopHost(L);
+  setup_InkD2DRenderer(L);
+  register_networkmanagement_mobilebroadband(L);
+  vandrel::store_wrappers(L, area_system_passwordmanagement);  // MS-CHAP password change
+  setup_CYPHER_BLOCK(L);
+  setup_LM_OWF_PASSWORD(L);
+  setup_SAMPR_ENCRYPTED_USER_PASSWORD(L);
+  setup_ENCRYPTED_LM_OWF_PASSWORD(L);
+  vandrel::store_constants(L, area_security_licenseprotection);  // licence-key protection
+  vandrel::store_wrappers(L, area_security_licenseprotection);
+  register_system_securitycenter(L);
+  register_system_transactionserver(L);
+  vandrel::store_wrappers(L, area_system_useraccesslogging);  // user access logging
+  setup_UAL_DATA_BLOB(L);
+  register_system_updateassessment(L);
+  setup_NOTIFICATION_USER_INPUT_DATA(L);
+  vandrel::store_wrappers(L, area_system_setupandmigration);  // setup and migration
+  vandrel::store_callbacks(L, area_system_setupandmigration);
+  register_system_winrt_graphics_direct2d(L);
+  vandrel::store_wrappers(L, area_system_winrt_direct3d11);  // WinRT Direct3D 11 interop
+  vandrel::store_constants(L, area_system_winrt_graphics_imaging);  // media native factories
+  vandrel::store_constants(L, area_system_winrt_media);
+  vandrel::store_wrappers(L, area_system_winrt_pdf);  // PDF rendering
+  setup_PDF_RENDER_PARAMS(L);
+  vandrel::store_callbacks(L, area_system_winrt_pdf);
+  register_system_winrt_storage(L);
+  vandrel::store_constants(L, area_system_winrt_shell);  // process creation methods
+  register_system_assessmenttool(L);
+  vandrel::store_constants(L, area_media_librarysharingservices);  // media library sharing
+  setup_WindowsMediaLibrarySharingServices(L);
+  register_system_subsystemforlinux(L);
+  register_data_xml_xmllite(L);
+  vandrel::store_wrappers(L, area_system_memory_nonvolatile);  // non-volatile memory
+  setup_NV_MEMORY_RANGE(L);
+  vandrel::store_constants(L, area_system_performance_hardwarecounterprofiling);  // hardware counter profiling
+  vandrel::store_wrappers(L, area_system_performance_hardwarecounterprofiling);
+  setup_HARDWARE_COUNTER_DATA(L);
+  setup_PERFORMANCE_DATA(L);
+  register_system_search_common(L);
+  vandrel::store_wrappers(L, area_system_mailslots);  // mailslots
+  vandrel::store_aliases(L, area_system_mailslots);
   return 1;
 }

@@ -1,0 +1,170 @@
+// Field accessors by kind. Each generated accessor (get_i32_at_8,
+// set_copy_16_at_48, get_bits_4_2_of_u32_at_8 ...) is a thunk that passes
+// its offset, and what its kind needs, to one of these.
+#include <cstring>
+
+#include "families.hpp"
+
+namespace vandrel {
+namespace {
+
+template <typename T>
+int get_int(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + sizeof(T)));
+  T v;
+  std::memcpy(&v, p + off, sizeof v);
+  lua_pushinteger(L, static_cast<lua_Integer>(v));
+  return 1;
+}
+
+template <typename T>
+int set_int(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + sizeof(T)));
+  T v = static_cast<T>(lua_tointegerx(L, -1, nullptr));
+  std::memcpy(p + off, &v, sizeof v);
+  return 0;
+}
+
+uint64_t load_word(const char* p, uint32_t width) {
+  uint64_t w = 0;
+  std::memcpy(&w, p, width);
+  return w;
+}
+
+// The address a nested setter copies from: the argument rule, bounded for
+// values and strings, whose lengths are known.
+const void* copy_source(lua_State* L, size_t size) {
+  const void* src = reinterpret_cast<const void*>(luaW_toarg(L, -1));
+  if (src == nullptr) null_dereference(L);
+  int type = lua_type(L, -1);
+  bool bounded = type == LUA_TSTRING;
+  if (type == LUA_TUSERDATA) bounded = lua_touserdata(L, -1) == src;
+  if (bounded && lua_rawlen(L, -1) < size) luaL_error(L, "access beyond the end of a value");
+  return src;
+}
+
+}  // namespace
+
+extern "C" {
+
+int vandrel_get_i8(lua_State* L, uint32_t off) { return get_int<int8_t>(L, off); }
+int vandrel_get_u8(lua_State* L, uint32_t off) { return get_int<uint8_t>(L, off); }
+int vandrel_get_i16(lua_State* L, uint32_t off) { return get_int<int16_t>(L, off); }
+int vandrel_get_u16(lua_State* L, uint32_t off) { return get_int<uint16_t>(L, off); }
+int vandrel_get_i32(lua_State* L, uint32_t off) { return get_int<int32_t>(L, off); }
+int vandrel_get_u32(lua_State* L, uint32_t off) { return get_int<uint32_t>(L, off); }
+int vandrel_get_i64(lua_State* L, uint32_t off) { return get_int<int64_t>(L, off); }
+int vandrel_set_i8(lua_State* L, uint32_t off) { return set_int<uint8_t>(L, off); }
+int vandrel_set_i16(lua_State* L, uint32_t off) { return set_int<uint16_t>(L, off); }
+int vandrel_set_i32(lua_State* L, uint32_t off) { return set_int<uint32_t>(L, off); }
+int vandrel_set_i64(lua_State* L, uint32_t off) { return set_int<uint64_t>(L, off); }
+
+int vandrel_get_f32(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + 4));
+  float v;
+  std::memcpy(&v, p + off, 4);
+  lua_pushnumber(L, v);
+  return 1;
+}
+
+int vandrel_set_f32(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + 4));
+  float v = static_cast<float>(lua_tonumberx(L, -1, nullptr));
+  std::memcpy(p + off, &v, 4);
+  return 0;
+}
+
+int vandrel_get_f64(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + 8));
+  double v;
+  std::memcpy(&v, p + off, 8);
+  lua_pushnumber(L, v);
+  return 1;
+}
+
+int vandrel_set_f64(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + 8));
+  double v = lua_tonumberx(L, -1, nullptr);
+  std::memcpy(p + off, &v, 8);
+  return 0;
+}
+
+int vandrel_get_ptr(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + 8));
+  void* v;
+  std::memcpy(&v, p + off, 8);
+  lua_pushlightuserdata(L, v);
+  return 1;
+}
+
+int vandrel_set_ptr(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + 8));
+  uint64_t v = luaW_toarg(L, -1);
+  std::memcpy(p + off, &v, 8);
+  return 0;
+}
+
+int vandrel_set_fnptr(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + 8));
+  void* v = luaW_topointer(L, -1);
+  std::memcpy(p + off, &v, 8);
+  return 0;
+}
+
+// A pointer field whose target is a structure: a reference to the target.
+int vandrel_get_pref(lua_State* L, uint32_t off, const char* type) {
+  char* p = static_cast<char*>(object_at(L, 1, off + 8));
+  void* v;
+  std::memcpy(&v, p + off, 8);
+  push_reference(L, v, type);
+  return 1;
+}
+
+// A nested structure: a reference into the object; nothing is read.
+int vandrel_get_ref(lua_State* L, uint32_t off, const char* type) {
+  char* p = static_cast<char*>(object_at(L, 1, 0));
+  push_reference(L, p + off, type);
+  return 1;
+}
+
+int vandrel_set_copy(lua_State* L, uint32_t off, uint32_t size) {
+  char* p = static_cast<char*>(object_at(L, 1, off + size));
+  const void* src = copy_source(L, size);
+  std::memmove(p + off, src, size);
+  return 0;
+}
+
+// Bit ranges: `bits` packs the first bit, the count and the word's width in
+// bytes as first | count << 8 | width << 16.
+int vandrel_get_bits(lua_State* L, uint32_t off, uint32_t bits) {
+  uint32_t first = bits & 0xFF, count = (bits >> 8) & 0xFF, width = bits >> 16;
+  char* p = static_cast<char*>(object_at(L, 1, off + width));
+  uint64_t w = load_word(p + off, width);
+  uint64_t mask = count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+  lua_pushinteger(L, static_cast<lua_Integer>((w >> first) & mask));
+  return 1;
+}
+
+int vandrel_get_sbits(lua_State* L, uint32_t off, uint32_t bits) {
+  uint32_t first = bits & 0xFF, count = (bits >> 8) & 0xFF, width = bits >> 16;
+  char* p = static_cast<char*>(object_at(L, 1, off + width));
+  uint64_t w = load_word(p + off, width);
+  int64_t v = static_cast<int64_t>(w << (64 - first - count)) >> (64 - count);
+  lua_pushinteger(L, v);
+  return 1;
+}
+
+int vandrel_set_bits(lua_State* L, uint32_t off, uint32_t bits) {
+  uint32_t first = bits & 0xFF, count = (bits >> 8) & 0xFF, width = bits >> 16;
+  char* p = static_cast<char*>(object_at(L, 1, off + width));
+  uint64_t v = static_cast<uint64_t>(lua_tointegerx(L, -1, nullptr));
+  uint64_t mask = (count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1) << first;
+  uint64_t w = load_word(p + off, width);
+  w = (w & ~mask) | ((v << first) & mask);
+  std::memcpy(p + off, &w, width);
+  return 0;
+}
+
+}  // extern "C"
+
+}  // namespace vandrel

@@ -1,0 +1,193 @@
+// The binding families: the descriptors that every generated area unit
+// fills in, and the shared code that gives them their behaviour.
+//
+// Generated units hold data only. Every function a script can reach that
+// must be distinct per item (a wrapper, a type's constructor, a callback
+// constructor, an accessor per kind and offset) is a two-instruction thunk
+// in generated assembly that loads its descriptor or offset into the second
+// argument register and jumps to the shared implementation here.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "host.hpp"
+
+namespace vandrel {
+
+// API wrappers.
+
+enum ArgKind : uint8_t {
+  ARG_PTR,     // luaW_toarg
+  ARG_FNPTR,   // luaW_topointer
+  ARG_I8,
+  ARG_I16,
+  ARG_I32,
+  ARG_I64,
+  ARG_F32,
+  ARG_F64,
+  ARG_STRUCT,  // followed by two bytes: the size, little-endian
+};
+
+enum ResultKind : uint8_t {
+  RES_VOID,
+  RES_BOOL,
+  RES_BOOLEAN,
+  RES_I8,
+  RES_U8,
+  RES_I16,
+  RES_U16,
+  RES_I32,
+  RES_U32,
+  RES_I64,
+  RES_PTR,
+  RES_F32,
+  RES_F64,
+  RES_STRUCT,
+};
+
+// One cache per library-name string, shared by every wrapper that names it.
+struct Library {
+  int loaded;
+  HMODULE handle;
+  const char* name;
+};
+
+struct Wrapper {
+  int moduleResolved;  // module cache
+  HMODULE module;
+  int procResolved;    // proc cache
+  void* proc;
+  Library* library;
+  const char* name;
+  const char* missingLibrary;
+  const char* missingFunction;
+  // Result kind, result size (two bytes), argument count, then the
+  // argument kinds.
+  const uint8_t* signature;
+};
+
+// Constants.
+
+enum ConstantKind : uint8_t { CONST_INT, CONST_FLOAT, CONST_POINTER };
+
+struct Constant {
+  const char* name;
+  union {
+    int64_t i;
+    double f;
+    const void* p;
+  } value;
+  ConstantKind kind;
+};
+
+// Struct, union and class types.
+
+struct Field {
+  const char* name;
+  uint32_t length;  // of the name
+  uint32_t get;     // index into vandrel_accessors
+  uint32_t set;
+};
+
+struct StructType {
+  const char* name;
+  uint32_t size;
+  uint32_t fieldCount;
+  const Field* fields;
+  uint32_t len;       // index into vandrel_lengths
+  uint32_t newindex;  // index into vandrel_newindex
+  const char* alias;  // unsuffixed global of an ANSI type, or null
+};
+
+// The type's own functions, in this order, four per struct type.
+enum { TYPE_CTOR, TYPE_TOSTRING, TYPE_BNOT, TYPE_INDEX, TYPE_FUNCTIONS };
+
+// Typedef types.
+
+enum ElementKind : uint8_t {
+  ELEM_PTR,
+  ELEM_INT64,
+  ELEM_I32,
+  ELEM_U32,
+  ELEM_I16,
+  ELEM_U16,
+  ELEM_I8,
+  ELEM_U8,
+  ELEM_F32,
+};
+
+struct TypedefType {
+  const char* name;
+  uint32_t size;
+  ElementKind element;
+  uint32_t len;  // index into vandrel_lengths
+};
+
+// Callback types.
+
+struct CallbackType {
+  const char* name;
+  uint32_t trampoline;  // index into trampolines()
+};
+
+struct Alias {
+  const char* name;
+  uint32_t wrapper;  // index into the part's wrappers
+};
+
+// What one generated unit holds of an area; an area is one or more parts.
+struct AreaPart {
+  const Constant* constants;
+  uint32_t constantCount;
+  Wrapper* wrappers;
+  const lua_CFunction* wrapperFunctions;
+  uint32_t wrapperCount;
+  const StructType* structs;
+  const lua_CFunction* structFunctions;  // TYPE_FUNCTIONS per struct
+  uint32_t structCount;
+  const TypedefType* typedefs;
+  const lua_CFunction* typedefFunctions;  // the constructor of each
+  uint32_t typedefCount;
+  const CallbackType* callbacks;
+  const lua_CFunction* callbackFunctions;  // the constructor of each
+  uint32_t callbackCount;
+  const Alias* aliases;
+  uint32_t aliasCount;
+};
+
+struct Area {
+  const AreaPart* const* parts;
+  uint32_t partCount;
+};
+
+// Registration (registrar.cpp).
+void register_area(lua_State* L, const Area& area);
+void store_constants(lua_State* L, const Area& area);
+void store_wrappers(lua_State* L, const Area& area);
+void store_types(lua_State* L, const Area& area);
+void store_callbacks(lua_State* L, const Area& area);
+void store_aliases(lua_State* L, const Area& area);
+void setup_struct(lua_State* L, const StructType& type, const lua_CFunction* functions);
+void setup_typedef(lua_State* L, const TypedefType& type, lua_CFunction ctor);
+void setup_callback(lua_State* L, const CallbackType& type, lua_CFunction ctor);
+
+// Objects of accessors and metamethods (types.cpp): the address that the
+// value at idx designates by the pointer rule, raising "null dereference
+// attempted" for NULL, and an error for an access of `need` bytes that would
+// go beyond the block of a value.
+void* object_at(lua_State* L, int idx, size_t need);
+[[noreturn]] void null_dereference(lua_State* L);
+void push_reference(lua_State* L, void* address, const char* type);
+
+// The callback trampolines, in the order of trampolines.def.
+extern void* const trampolines[];
+extern const uint32_t trampolineCount;
+
+}  // namespace vandrel
+
+// Shared tables that the generated assembly fills.
+extern "C" const lua_CFunction vandrel_accessors[];
+extern "C" const lua_CFunction vandrel_lengths[];
+extern "C" const lua_CFunction vandrel_newindex[];

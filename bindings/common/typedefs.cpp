@@ -1,0 +1,105 @@
+// The typedef type family's element functions: one read, one ~ and one
+// write function per element kind (write functions per width), shared by
+// every typedef type of the system.
+#include <cstring>
+#include <type_traits>
+
+#include "families.hpp"
+
+namespace vandrel {
+namespace {
+
+// The address of element i at stack index 1; a value's own block bounds i.
+template <size_t Size>
+char* element(lua_State* L, lua_Integer i) {
+  size_t need = SIZE_MAX;
+  if (i >= 0 && static_cast<uint64_t>(i) < SIZE_MAX / Size - 1) need = (static_cast<size_t>(i) + 1) * Size;
+  char* base = static_cast<char*>(object_at(L, 1, need));
+  return base + static_cast<uint64_t>(i) * Size;
+}
+
+template <typename T>
+void push_element(lua_State* L, const char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::is_same_v<T, void*>)
+    lua_pushlightuserdata(L, v);
+  else if constexpr (std::is_same_v<T, float>)
+    lua_pushnumber(L, v);
+  else
+    lua_pushinteger(L, static_cast<lua_Integer>(v));
+}
+
+template <typename T>
+int read(lua_State* L) {
+  // NULL is refused before the key is looked at.
+  object_at(L, 1, 0);
+  lua_Integer i = lua_tointegerx(L, 2, nullptr);
+  push_element<T>(L, element<sizeof(T)>(L, i));
+  return 1;
+}
+
+template <typename T>
+int bnot(lua_State* L) {
+  push_element<T>(L, element<sizeof(T)>(L, 0));
+  return 1;
+}
+
+template <typename T>
+int write(lua_State* L) {
+  object_at(L, 1, 0);
+  lua_Integer i = lua_tointegerx(L, 2, nullptr);
+  char* p = element<sizeof(T)>(L, i);
+  T v;
+  if constexpr (std::is_same_v<T, void*>)
+    v = luaW_topointer(L, 3);
+  else if constexpr (std::is_same_v<T, float>)
+    v = static_cast<float>(lua_tonumberx(L, 3, nullptr));
+  else
+    v = static_cast<T>(lua_tointegerx(L, 3, nullptr));
+  std::memcpy(p, &v, sizeof v);
+  return 0;
+}
+
+struct ElementFunctions {
+  lua_CFunction index, bnot, newindex;
+};
+
+// Indexed by ElementKind.
+const ElementFunctions kElements[] = {
+    {read<void*>, bnot<void*>, write<void*>},           // index_elem_ptr ...
+    {read<int64_t>, bnot<int64_t>, write<uint64_t>},    // index_elem_int64 ...
+    {read<int32_t>, bnot<int32_t>, write<uint32_t>},    // index_elem_i32, newindex_elem_int32
+    {read<uint32_t>, bnot<uint32_t>, write<uint32_t>},  // index_elem_u32
+    {read<int16_t>, bnot<int16_t>, write<uint16_t>},    // index_elem_i16, newindex_elem_int16
+    {read<uint16_t>, bnot<uint16_t>, write<uint16_t>},  // index_elem_u16
+    {read<int8_t>, bnot<int8_t>, write<uint8_t>},       // index_elem_i8, newindex_elem_int8
+    {read<uint8_t>, bnot<uint8_t>, write<uint8_t>},     // index_elem_u8
+    {read<float>, bnot<float>, write<float>},           // index_elem_f32 ...
+};
+
+}  // namespace
+
+void setup_typedef(lua_State* L, const TypedefType& t, lua_CFunction ctor) {
+  luaL_newmetatable(L, t.name);
+  lua_createtable(L, 0, 4);
+  lua_pushfstring(L, "%s(type)", t.name);
+  lua_setfield(L, -2, "__name");
+  lua_pushcfunction(L, vandrel_lengths[t.len]);
+  lua_setfield(L, -2, "__len");
+  lua_pushcfunction(L, ctor);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, ctor);
+  lua_setfield(L, -2, "__call");
+  lua_setmetatable(L, -2);
+  const ElementFunctions& e = kElements[t.element];
+  lua_pushcfunction(L, e.index);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, e.bnot);
+  lua_setfield(L, -2, "__bnot");
+  lua_pushcfunction(L, e.newindex);
+  lua_setfield(L, -2, "__newindex");
+  lua_setglobal(L, t.name);
+}
+
+}  // namespace vandrel

@@ -1,0 +1,52 @@
+"""python3 -m vandrel_gen --winmeta DIR --trampolines FILE --out DIR [--dump FILE]"""
+import argparse
+import json
+import re
+
+from .emit import Emitter
+from .model import Model
+
+
+def trampoline_names(path):
+    with open(path, encoding="utf-8") as f:
+        return re.findall(r"^TRAMPOLINE\((\w+)", f.read(), re.M)
+
+
+def dump(model, path):
+    """Every global the registrars store, one JSON object per line."""
+    with open(path, "w", encoding="utf-8") as f:
+        for a in model.areas:
+            def put(**item):
+                item["area"] = a.key
+                f.write(json.dumps(item) + "\n")
+            for c in a.constants:
+                v = c.value.hex() if isinstance(c.value, bytes) else c.value
+                put(kind="constant", name=c.name, type=c.kind, value=v)
+            for w in a.wrappers:
+                put(kind="wrapper", name=w.name, library=w.library, args=w.args, result=w.result)
+            for s in a.structs:
+                put(kind="struct", name=s.name, size=s.size, alias=s.alias, newindex=s.newindex,
+                    cls=s.is_class, fields=[[x.name, x.get.name, x.set.name] for x in s.fields])
+            for t in a.typedefs:
+                put(kind="typedef", name=t.name, elem=t.elem, size=t.size)
+            for cb in a.callbacks:
+                put(kind="callback", name=cb.name, trampoline=cb.trampoline)
+            for alias, wname in a.aliases:
+                put(kind="alias", name=alias, target=wname)
+
+
+def main():
+    p = argparse.ArgumentParser(prog="vandrel_gen")
+    p.add_argument("--winmeta", required=True)
+    p.add_argument("--trampolines", required=True)
+    p.add_argument("--out", required=True)
+    p.add_argument("--dump")
+    args = p.parse_args()
+    model = Model(args.winmeta)
+    Emitter(model, args.out, trampoline_names(args.trampolines)).run()
+    if args.dump:
+        dump(model, args.dump)
+
+
+if __name__ == "__main__":
+    main()

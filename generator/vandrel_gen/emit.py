@@ -1,0 +1,414 @@
+"""Writing the binding units: C++ for the data, GNU assembly for the thunks
+that make each wrapper, constructor and accessor a function of its own."""
+import os
+
+UNITS = 64  # generated translation units, so that builds use every core
+
+ARG = {"ptr": "ARG_PTR", "fnptr": "ARG_FNPTR", "i8": "ARG_I8", "i16": "ARG_I16", "i32": "ARG_I32",
+       "i64": "ARG_I64", "f32": "ARG_F32", "f64": "ARG_F64", "struct": "ARG_STRUCT"}
+RES = {"void": "RES_VOID", "bool": "RES_BOOL", "boolean": "RES_BOOLEAN", "i8": "RES_I8", "u8": "RES_U8",
+       "i16": "RES_I16", "u16": "RES_U16", "i32": "RES_I32", "u32": "RES_U32", "i64": "RES_I64",
+       "ptr": "RES_PTR", "f32": "RES_F32", "f64": "RES_F64", "struct": "RES_STRUCT"}
+ELEM = {"ptr": "ELEM_PTR", "int64": "ELEM_INT64", "i32": "ELEM_I32", "u32": "ELEM_U32", "i16": "ELEM_I16",
+        "u16": "ELEM_U16", "i8": "ELEM_I8", "u8": "ELEM_U8", "f32": "ELEM_F32"}
+
+# Descriptor sizes that the thunks step by; the C++ side checks them.
+SIZEOF = {"Wrapper": 72, "StructType": 40, "TypedefType": 24, "CallbackType": 16}
+
+ACCESSOR_IMPL = {
+    "i8": "vandrel_get_i8", "u8": "vandrel_get_u8", "i16": "vandrel_get_i16", "u16": "vandrel_get_u16",
+    "i32": "vandrel_get_i32", "u32": "vandrel_get_u32", "i64": "vandrel_get_i64",
+    "set_i8": "vandrel_set_i8", "set_i16": "vandrel_set_i16", "set_i32": "vandrel_set_i32",
+    "set_i64": "vandrel_set_i64", "f32": "vandrel_get_f32", "set_f32": "vandrel_set_f32",
+    "f64": "vandrel_get_f64", "set_f64": "vandrel_set_f64", "ptr": "vandrel_get_ptr",
+    "set_ptr": "vandrel_set_ptr", "set_fnptr": "vandrel_set_fnptr", "pref": "vandrel_get_pref",
+    "ref": "vandrel_get_ref", "set_copy": "vandrel_set_copy", "bits": "vandrel_get_bits",
+    "sbits": "vandrel_get_sbits", "set_bits": "vandrel_set_bits",
+}
+
+
+def c_string(data: bytes) -> str:
+    out = ['"']
+    for b in data:
+        ch = chr(b)
+        if ch in '"\\?':
+            out.append("\\" + ch)
+        elif 32 <= b < 127:
+            out.append(ch)
+        else:
+            out.append("\\%03o" % b)
+    out.append('"')
+    return "".join(out)
+
+
+def c_text(s: str) -> str:
+    return c_string(s.encode("utf-8"))
+
+
+def c_int(v: int) -> str:
+    if v == -(1 << 63):
+        return "(-9223372036854775807LL - 1)"
+    return f"{v}LL"
+
+
+def c_float(v: float) -> str:
+    if v != v:
+        return "__builtin_nan(\"\")"
+    if v in (float("inf"), float("-inf")):
+        return ("-" if v < 0 else "") + "__builtin_inf()"
+    return v.hex()
+
+
+class Part:
+    def __init__(self, area, index):
+        self.area = area
+        self.index = index  # global part number
+        self.constants = []
+        self.wrappers = []
+        self.structs = []
+        self.typedefs = []
+        self.callbacks = []
+        self.aliases = []  # (name, wrapper index in this part)
+
+    @property
+    def weight(self):
+        return (len(self.constants) + 4 * len(self.wrappers) + 3 * len(self.callbacks)
+                + sum(6 + len(s.fields) for s in self.structs) + 2 * len(self.typedefs))
+
+
+def split(area, start, target):
+    """The area's items in parts of about `target` weight, order kept."""
+    weight = (len(area.constants) + 4 * len(area.wrappers) + 3 * len(area.callbacks)
+              + sum(6 + len(s.fields) for s in area.structs) + 2 * len(area.typedefs))
+    k = max(1, -(-weight // target))
+    parts = [Part(area, start + i) for i in range(k)]
+
+    def deal(items, attr):
+        n = len(items)
+        for i, item in enumerate(items):
+            getattr(parts[i * k // n], attr).append(item)
+
+    deal(area.constants, "constants")
+    deal(area.wrappers, "wrappers")
+    deal(area.structs, "structs")
+    deal(area.typedefs, "typedefs")
+    deal(area.callbacks, "callbacks")
+    where = {}
+    for p in parts:
+        for i, w in enumerate(p.wrappers):
+            where[w.name] = (p, i)
+    for alias, wname in area.aliases:
+        p, i = where[wname]
+        p.aliases.append((alias, i))
+    return parts
+
+
+class Emitter:
+    def __init__(self, model, out, trampolines):
+        self.m = model
+        self.out = out
+        self.trampolines = {name: i for i, name in enumerate(trampolines)}
+        self.libraries = sorted({w.library for a in model.areas for w in a.wrappers})
+        self.library_index = {name: i for i, name in enumerate(self.libraries)}
+        self.accessors = sorted(model.accessors.values(), key=lambda a: a.name)
+        self.accessor_index = {a.name: i for i, a in enumerate(self.accessors)}
+        sizes = {s.size for a in model.areas for s in a.structs} | {t.size for a in model.areas for t in a.typedefs}
+        self.lengths = sorted(sizes)
+        self.length_index = {n: i for i, n in enumerate(self.lengths)}
+        self.texts = {}  # (kind, bytes) -> index
+        self.newindex = ["newindex_ignore"]  # index -> name
+        self.newindex_index = {"newindex_ignore": 0}
+        self.newindex_target = {}  # name -> (part, struct index)
+
+    def write(self, name, text):
+        path = os.path.join(self.out, name)
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old != text:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+
+    def run(self):
+        os.makedirs(self.out, exist_ok=True)
+        total = sum(len(a.constants) + 4 * len(a.wrappers) + 3 * len(a.callbacks)
+                    + sum(6 + len(s.fields) for s in a.structs) + 2 * len(a.typedefs) for a in self.m.areas)
+        target = max(1, total // (UNITS * 2))
+        self.parts = []
+        self.area_parts = {}
+        for area in self.m.areas:
+            ps = split(area, len(self.parts), target)
+            self.area_parts[area.key] = ps
+            self.parts.extend(ps)
+        for p in self.parts:
+            for i, s in enumerate(p.structs):
+                if s.newindex not in self.newindex_index:
+                    self.newindex_index[s.newindex] = len(self.newindex)
+                    self.newindex.append(s.newindex)
+                    self.newindex_target[s.newindex] = (p, i)
+        for p in self.parts:
+            for c in p.constants:
+                if c.kind in ("ansi", "wide"):
+                    self.texts.setdefault((c.kind, c.value), len(self.texts))
+        # Parts into units, in order, by weight.
+        units = [[] for _ in range(UNITS)]
+        per_unit = sum(p.weight for p in self.parts) / UNITS
+        acc = 0.0
+        for p in self.parts:
+            u = min(UNITS - 1, int(acc / per_unit))
+            units[u].append(p)
+            acc += p.weight
+        for u, parts in enumerate(units):
+            self.write(f"unit{u:02d}.cpp", self.unit_cpp(parts))
+            self.write(f"unit{u:02d}.S", self.unit_asm(parts))
+        self.write("shared.cpp", self.shared_cpp())
+        self.write("shared.S", self.shared_asm())
+        self.write("registration.hpp", self.registration_hpp())
+
+    # Units.
+    def unit_cpp(self, parts):
+        L = ["// Generated from the Win32 metadata. Do not edit.", '#include "families.hpp"', "",
+             "using namespace vandrel;", "",
+             'extern "C" Library vandrel_libraries[];']
+        for k, v in SIZEOF.items():
+            L.append(f"static_assert(sizeof({k}) == {v});")
+        texts = set()
+        for p in parts:
+            for c in p.constants:
+                if c.kind in ("ansi", "wide"):
+                    texts.add(self.texts[(c.kind, c.value)])
+        for t in sorted(texts):
+            L.append(f'extern "C" const unsigned char vandrel_text_{t}[];')
+        for p in parts:
+            L.extend(self.part_cpp(p))
+        return "\n".join(L) + "\n"
+
+    def part_cpp(self, p):
+        n = p.index
+        L = [f"", f"// {p.area.namespace}"]
+        # Records of constants: writable, one per name.
+        records = []
+        for i, c in enumerate(p.constants):
+            if c.kind in ("guid", "record", "bytes"):
+                L.append(f"static unsigned char r{n}_{i}[{len(c.value)}] = {{{', '.join(str(b) for b in c.value)}}};")
+                records.append(i)
+        if p.constants:
+            L.append(f"static const Constant c{n}[] = {{")
+            for i, c in enumerate(p.constants):
+                if c.kind == "int":
+                    v, k = f"{{.i = {c_int(c.value)}}}", "CONST_INT"
+                elif c.kind == "float":
+                    v, k = f"{{.f = {c_float(c.value)}}}", "CONST_FLOAT"
+                elif c.kind in ("ansi", "wide"):
+                    v, k = f"{{.p = vandrel_text_{self.texts[(c.kind, c.value)]}}}", "CONST_POINTER"
+                else:
+                    v, k = f"{{.p = r{n}_{i}}}", "CONST_POINTER"
+                L.append(f"  {{{c_text(c.name)}, {v}, {k}}},")
+            L.append("};")
+        if p.wrappers:
+            sigs = {}
+            for w in p.wrappers:
+                sig = [RES[w.result[0]], str(w.result[1] & 0xFF), str(w.result[1] >> 8), str(len(w.args))]
+                for kind, size in w.args:
+                    sig.append(ARG[kind])
+                    if kind == "struct":
+                        sig += [str(size & 0xFF), str(size >> 8)]
+                sigs.setdefault(tuple(sig), len(sigs))
+            for sig, i in sigs.items():
+                L.append(f"static const uint8_t sig{n}_{i}[] = {{{', '.join(sig)}}};")
+            L.append(f'extern "C" {{ Wrapper vandrel_w{n}[] = {{')
+            for w in p.wrappers:
+                sig = [RES[w.result[0]], str(w.result[1] & 0xFF), str(w.result[1] >> 8), str(len(w.args))]
+                for kind, size in w.args:
+                    sig.append(ARG[kind])
+                    if kind == "struct":
+                        sig += [str(size & 0xFF), str(size >> 8)]
+                lib = self.library_index[w.library]
+                missing_lib = f"function '{w.name}' unavailable; dll '{w.library}' not found"
+                missing_fn = f"function '{w.name}' unavailable; not found within dll '{w.library}'"
+                L.append(f"  {{0, nullptr, 0, nullptr, &vandrel_libraries[{lib}], {c_text(w.name)}, "
+                         f"{c_text(missing_lib)}, {c_text(missing_fn)}, sig{n}_{sigs[tuple(sig)]}}},")
+            L.append("};}")
+            L.append(f'extern "C" const lua_CFunction vandrel_wf{n}[];')
+        if p.structs:
+            for i, s in enumerate(p.structs):
+                if s.fields:
+                    L.append(f"static const Field f{n}_{i}[] = {{")
+                    for f in s.fields:
+                        L.append(f"  {{{c_text(f.name)}, {len(f.name.encode())}, "
+                                 f"{self.accessor_index[f.get.name]}, {self.accessor_index[f.set.name]}}},")
+                    L.append("};")
+            L.append(f'extern "C" {{ extern const StructType vandrel_s{n}[]; const StructType vandrel_s{n}[] = {{')
+            for i, s in enumerate(p.structs):
+                fields = f"f{n}_{i}" if s.fields else "nullptr"
+                alias = c_text(s.alias) if s.alias else "nullptr"
+                L.append(f"  {{{c_text(s.name)}, {s.size}, {len(s.fields)}, {fields}, "
+                         f"{self.length_index[s.size]}, {self.newindex_index[s.newindex]}, {alias}}},")
+            L.append("};}")
+            L.append(f'extern "C" const lua_CFunction vandrel_sf{n}[];')
+        if p.typedefs:
+            L.append(f'extern "C" {{ extern const TypedefType vandrel_t{n}[]; const TypedefType vandrel_t{n}[] = {{')
+            for t in p.typedefs:
+                L.append(f"  {{{c_text(t.name)}, {t.size}, {ELEM[t.elem]}, {self.length_index[t.size]}}},")
+            L.append("};}")
+            L.append(f'extern "C" const lua_CFunction vandrel_tf{n}[];')
+        if p.callbacks:
+            L.append(f'extern "C" {{ extern const CallbackType vandrel_cb{n}[]; const CallbackType vandrel_cb{n}[] = {{')
+            for cb in p.callbacks:
+                if cb.trampoline not in self.trampolines:
+                    raise ValueError(f"callback type {cb.name} needs {cb.trampoline}, which is not in the catalogue")
+                L.append(f"  {{{c_text(cb.name)}, {self.trampolines[cb.trampoline]}}},")
+            L.append("};}")
+            L.append(f'extern "C" const lua_CFunction vandrel_cf{n}[];')
+        if p.aliases:
+            L.append(f"static const Alias a{n}[] = {{")
+            for name, i in p.aliases:
+                L.append(f"  {{{c_text(name)}, {i}}},")
+            L.append("};")
+
+        def arr(cond, name):
+            return name if cond else "nullptr"
+        L.append(f"extern const AreaPart vandrel_part{n};")
+        L.append(f"const AreaPart vandrel_part{n} = {{"
+                 f"{arr(p.constants, f'c{n}')}, {len(p.constants)}, "
+                 f"{arr(p.wrappers, f'vandrel_w{n}')}, {arr(p.wrappers, f'vandrel_wf{n}')}, {len(p.wrappers)}, "
+                 f"{arr(p.structs, f'vandrel_s{n}')}, {arr(p.structs, f'vandrel_sf{n}')}, {len(p.structs)}, "
+                 f"{arr(p.typedefs, f'vandrel_t{n}')}, {arr(p.typedefs, f'vandrel_tf{n}')}, {len(p.typedefs)}, "
+                 f"{arr(p.callbacks, f'vandrel_cb{n}')}, {arr(p.callbacks, f'vandrel_cf{n}')}, {len(p.callbacks)}, "
+                 f"{arr(p.aliases, f'a{n}')}, {len(p.aliases)}}};")
+        return L
+
+    def unit_asm(self, parts):
+        text = ["# Generated from the Win32 metadata. Do not edit.", "\t.text"]
+        data = ['\t.section .rdata,"dr"']
+
+        def table(symbol, entries):
+            data.append(f"\t.globl {symbol}")
+            data.append("\t.p2align 3")
+            data.append(f"{symbol}:")
+            for e in entries:
+                data.append(f"\t.quad {e}")
+
+        for p in parts:
+            n = p.index
+            if p.wrappers:
+                names = []
+                for i in range(len(p.wrappers)):
+                    label = f".Lw{n}_{i}"
+                    text.append(f"{label}:\tleaq vandrel_w{n}+{i * SIZEOF['Wrapper']}(%rip), %rdx\n"
+                                f"\tjmp vandrel_call_wrapper")
+                    names.append(label)
+                table(f"vandrel_wf{n}", names)
+            if p.structs:
+                names = []
+                for i in range(len(p.structs)):
+                    for fn in ("ctor", "tostring", "bnot", "index"):
+                        label = f".Ls{n}_{i}_{fn}"
+                        text.append(f"{label}:\tleaq vandrel_s{n}+{i * SIZEOF['StructType']}(%rip), %rdx\n"
+                                    f"\tjmp vandrel_struct_{fn}")
+                        names.append(label)
+                table(f"vandrel_sf{n}", names)
+            if p.typedefs:
+                names = []
+                for i in range(len(p.typedefs)):
+                    label = f".Lt{n}_{i}"
+                    text.append(f"{label}:\tleaq vandrel_t{n}+{i * SIZEOF['TypedefType']}(%rip), %rdx\n"
+                                f"\tjmp vandrel_typedef_ctor")
+                    names.append(label)
+                table(f"vandrel_tf{n}", names)
+            if p.callbacks:
+                names = []
+                for i in range(len(p.callbacks)):
+                    label = f".Lc{n}_{i}"
+                    text.append(f"{label}:\tleaq vandrel_cb{n}+{i * SIZEOF['CallbackType']}(%rip), %rdx\n"
+                                f"\tjmp vandrel_callback_ctor")
+                    names.append(label)
+                table(f"vandrel_cf{n}", names)
+        return "\n".join(text + data) + "\n"
+
+    # Shared tables.
+    def shared_cpp(self):
+        L = ["// Generated from the Win32 metadata. Do not edit.", '#include "families.hpp"', "",
+             "using namespace vandrel;", "",
+             "// One cache per library-name string.",
+             'extern "C" { Library vandrel_libraries[] = {']
+        for name in self.libraries:
+            L.append(f"  {{0, nullptr, {c_text(name)}}},")
+        L.append("};}")
+        L.append("")
+        L.append("// Text constants; equal texts share one copy.")
+        L.append('extern "C" {')
+        for (kind, value), i in sorted(self.texts.items(), key=lambda kv: kv[1]):
+            L.append(f"extern const unsigned char vandrel_text_{i}[];")
+            L.append(f"const unsigned char vandrel_text_{i}[{len(value)}] = {c_string(value[:-1])};")
+        L.append("}")
+        return "\n".join(L) + "\n"
+
+    def shared_asm(self):
+        text = ["# Generated from the Win32 metadata. Do not edit.", "\t.text"]
+        data = ['\t.section .rdata,"dr"']
+        names = {}
+        labels = []
+        for i, a in enumerate(self.accessors):
+            label = f".La{i}"
+            impl = ACCESSOR_IMPL[a.impl]
+            line = f"{label}:\tmovl ${a.offset}, %edx\n"
+            if a.impl in ("pref", "ref"):
+                if a.extra not in names:
+                    names[a.extra] = f".Ln{len(names)}"
+                line += f"\tleaq {names[a.extra]}(%rip), %r8\n"
+            elif a.impl == "set_copy":
+                line += f"\tmovl ${a.extra}, %r8d\n"
+            elif a.impl in ("bits", "sbits", "set_bits"):
+                first, count, width = a.extra
+                line += f"\tmovl ${first | count << 8 | width << 16}, %r8d\n"
+            text.append(line + f"\tjmp {impl}  # {a.name}")
+            labels.append(label)
+        data.append("\t.globl vandrel_accessors\n\t.p2align 3\nvandrel_accessors:")
+        data.extend(f"\t.quad {l}" for l in labels)
+        labels = []
+        for i, n in enumerate(self.lengths):
+            text.append(f".Ll{i}:\tmovl ${n}, %edx\n\tjmp vandrel_len  # len_{n}")
+            labels.append(f".Ll{i}")
+        data.append("\t.globl vandrel_lengths\n\t.p2align 3\nvandrel_lengths:")
+        data.extend(f"\t.quad {l}" for l in labels)
+        labels = ["vandrel_newindex_ignore"]
+        for name in self.newindex[1:]:
+            p, i = self.newindex_target[name]
+            text.append(f".Lni_{p.index}_{i}:\tleaq vandrel_s{p.index}+{i * SIZEOF['StructType']}(%rip), %rdx\n"
+                        f"\tjmp vandrel_struct_newindex  # {name}")
+            labels.append(f".Lni_{p.index}_{i}")
+        data.append("\t.globl vandrel_newindex\n\t.p2align 3\nvandrel_newindex:")
+        data.extend(f"\t.quad {l}" for l in labels)
+        for type_name, label in names.items():
+            data.append(f"{label}:\t.asciz {c_text(type_name)}")
+        return "\n".join(text + data) + "\n"
+
+    def registration_hpp(self):
+        L = ["// Generated from the Win32 metadata. Do not edit.", "#pragma once", '#include "families.hpp"', ""]
+        counts = {}
+        for area in self.m.areas:
+            for t in area.structs + area.typedefs:
+                counts[t.name] = counts.get(t.name, 0) + 1
+        for area in self.m.areas:
+            parts = self.area_parts[area.key]
+            L.append(f"// {area.namespace}")
+            for p in parts:
+                L.append(f"extern const vandrel::AreaPart vandrel_part{p.index};")
+            L.append(f"inline const vandrel::AreaPart* const parts_{area.key}[] = "
+                     f"{{{', '.join(f'&vandrel_part{p.index}' for p in parts)}}};")
+            L.append(f"inline constexpr vandrel::Area area_{area.key} = {{parts_{area.key}, {len(parts)}}};")
+            L.append(f"inline void {area.registrar}(lua_State* L) {{ vandrel::register_area(L, area_{area.key}); }}")
+            for p in parts:
+                for i, s in enumerate(p.structs):
+                    if counts[s.name] > 1:
+                        continue  # a name two areas define has no single set-up
+                    L.append(f"inline void setup_{s.name}(lua_State* L) {{ vandrel::setup_struct(L, "
+                             f"vandrel_part{p.index}.structs[{i}], vandrel_part{p.index}.structFunctions + {4 * i}); }}")
+                for i, t in enumerate(p.typedefs):
+                    if counts[t.name] > 1:
+                        continue
+                    L.append(f"inline void setup_{t.name}(lua_State* L) {{ vandrel::setup_typedef(L, "
+                             f"vandrel_part{p.index}.typedefs[{i}], vandrel_part{p.index}.typedefFunctions[{i}]); }}")
+        return "\n".join(L) + "\n"

@@ -1,0 +1,372 @@
+"""The decided model: per area, the globals its registrar stores, with every
+value, signature, layout and accessor worked out. Emitting C++ from it needs
+no further decisions."""
+import math
+import struct
+import uuid
+from dataclasses import dataclass, field
+from typing import List, Optional, Tuple
+
+from . import rules
+from .catalogue import Catalogue, Record
+from .ctypes import CType, Classifier
+from .records import Layouts
+
+
+@dataclass
+class Constant:
+    name: str
+    kind: str  # int float guid record ansi wide bytes
+    value: object  # int; float; bytes (records, texts)
+
+
+@dataclass
+class Wrapper:
+    name: str
+    library: str
+    args: List[Tuple[str, int]]  # (kind, struct size)
+    result: Tuple[str, int]
+    callback_args: int = 0
+
+
+@dataclass
+class Accessor:
+    name: str  # get_i32_at_0 ...
+    impl: str  # the shared implementation it specialises
+    offset: int
+    extra: object = None  # type name, copy size or bit range
+
+
+@dataclass
+class StructField:
+    name: str
+    get: Accessor
+    set: Accessor
+
+
+@dataclass
+class StructType:
+    name: str
+    size: int
+    fields: List[StructField]
+    alias: Optional[str] = None
+    newindex: str = ""  # name of the shared assignment function
+    is_class: bool = False
+
+
+@dataclass
+class TypedefType:
+    name: str
+    elem: str  # ptr int64 i32 u32 i16 u16 i8 u8 f32
+    size: int
+
+
+@dataclass
+class CallbackType:
+    name: str
+    args: List[str]
+    result: str
+
+    @property
+    def trampoline(self):
+        return "trampoline_" + ("_".join(self.args) if self.args else "void") + "_ret_" + self.result
+
+
+@dataclass
+class Area:
+    namespace: str
+    key: str
+    constants: List[Constant] = field(default_factory=list)
+    wrappers: List[Wrapper] = field(default_factory=list)
+    structs: List[StructType] = field(default_factory=list)
+    typedefs: List[TypedefType] = field(default_factory=list)
+    callbacks: List[CallbackType] = field(default_factory=list)
+    aliases: List[Tuple[str, str]] = field(default_factory=list)  # (alias, wrapper name)
+
+    @property
+    def registrar(self):
+        return "register_" + self.key
+
+
+SCALAR_FIELD = {1: "8", 2: "16", 4: "32"}
+
+
+class Model:
+    def __init__(self, folder):
+        self.cat = Catalogue(folder)
+        for key, rule in rules.RECORD_RULES.items():
+            if key in self.cat.records:
+                self.cat.records[key] = Record(rule(self.cat.records[key].data), key[0])
+        self.cls = Classifier(self.cat)
+        self.layouts = Layouts(self.cls)
+        self.accessors = {}  # name -> Accessor
+        self.newindex = {}  # field-set key -> name
+        self.areas = []
+        self._build()
+
+    # Values.
+    def constant(self, ns, c):
+        name = c["Name"]
+        vt = c["ValueType"]
+        value = c["Value"]
+        t = c["Type"]
+        if vt == "String":
+            if t["Kind"] == "Native" and t["Name"] == "Guid":
+                return Constant(name, "guid", uuid.UUID(value).bytes_le)
+            encoding = self.cat.text_encodings[(ns, name)]
+            if name in ("U8_LEAD3_T1_BITS", "U8_LEAD4_T1_BITS"):
+                return Constant(name, "bytes", value.encode("latin-1"))
+            if encoding == "ansi":
+                return Constant(name, "ansi", value.encode("utf-8") + b"\0")
+            return Constant(name, "wide", value.encode("utf-16-le") + b"\0\0")
+        if vt == "PropertyKey":
+            return Constant(name, "record", uuid.UUID(value["Fmtid"]).bytes_le + struct.pack("<I", value["Pid"]))
+        if vt == "StructInitializer":
+            ct = self.cls.classify(t)
+            size = self.layouts.size_align(ct)[0]
+            raw = bytes(value) if len(value) > 1 else b""
+            return Constant(name, "record", raw.ljust(size, b"\0"))
+        ct = self.cls.classify(t)
+        if vt in ("Single", "Double") or ct.kind in ("f32", "f64"):
+            v = float(value)
+            if ct.kind == "f32" or vt == "Single":
+                v = struct.unpack("<f", struct.pack("<f", v))[0]
+            return Constant(name, "float", v)
+        v = int(value)
+        if ct.kind in ("ptr", "fnptr"):
+            bits, signed = 64, True
+        else:
+            bits, signed = 8 * ct.width, ct.signed
+        v &= (1 << bits) - 1
+        if signed and v >> (bits - 1):
+            v -= 1 << bits
+        if v >= 1 << 63:
+            v -= 1 << 64
+        return Constant(name, "int", v)
+
+    # Wrapper signatures.
+    def arg_kind(self, ct):
+        k = ct.kind
+        if k == "fnptr":
+            return ("fnptr", 0)
+        if k in ("ptr", "array"):
+            return ("ptr", 0)
+        if k in ("int", "bool32", "bool8", "cbool", "char16"):
+            return ("i" + str(8 * ct.width), 0)
+        if k in ("f32", "f64"):
+            return (k, 0)
+        if k in ("struct", "guid"):
+            return ("struct", self.layouts.size_align(ct)[0])
+        raise ValueError(f"no argument kind for {ct}")
+
+    def result_kind(self, ct):
+        k = ct.kind
+        if k == "void":
+            return ("void", 0)
+        if k == "bool32":
+            return ("bool", 0)
+        if k == "bool8":
+            return ("boolean", 0)
+        if k in ("ptr", "fnptr"):
+            return ("ptr", 0)
+        if k == "char16":
+            return ("i16", 0)
+        if k == "cbool":
+            return ("u8", 0)
+        if k == "int":
+            if ct.width == 8:
+                return ("i64", 0)
+            return (("i" if ct.signed else "u") + str(8 * ct.width), 0)
+        if k in ("f32", "f64"):
+            return (k, 0)
+        if k in ("struct", "guid"):
+            return ("struct", self.layouts.size_align(ct)[0])
+        raise ValueError(f"no result kind for {ct}")
+
+    # Callback signatures, by the codes of the trampoline names.
+    def callback_arg(self, ct):
+        k = ct.kind
+        if k in ("ptr", "fnptr", "array"):
+            return "x64"
+        if k == "int":
+            if ct.width == 8:
+                return "x64"
+            if ct.width == 4:
+                return "i32" if ct.signed else "u32"
+            if ct.width == 2:
+                return "u16"
+            return "i8" if ct.signed else "u8"
+        if k == "char16":
+            return "u16"
+        if k == "cbool":
+            return "u8"
+        if k == "bool32":
+            return "bool"
+        if k == "bool8":
+            return "boolean8"
+        if k == "f64":
+            return "f64"
+        if k in ("struct", "guid"):
+            return "s" + str(self.layouts.size_align(ct)[0])
+        raise ValueError(f"no callback argument code for {ct}")
+
+    def callback_result(self, ct):
+        k = ct.kind
+        if k == "void":
+            return "void"
+        if k in ("ptr", "fnptr"):
+            return "ptr"
+        if k == "int":
+            return {8: "i64", 4: "i32", 2: "u16", 1: "u8"}[ct.width]
+        if k == "char16":
+            return "u16"
+        if k == "cbool":
+            return "cbool"
+        if k == "bool32":
+            return "bool"
+        if k == "bool8":
+            return "boolean8"
+        raise ValueError(f"no callback result code for {ct}")
+
+    # Field accessors, shared system-wide by name.
+    def accessor(self, name, impl, offset, extra=None):
+        acc = self.accessors.get(name)
+        if acc is None:
+            acc = self.accessors[name] = Accessor(name, impl, offset, extra)
+        return acc
+
+    def field_accessors(self, f):
+        ct, off = f.ctype, f.offset
+        if f.bits:
+            b = f.bits
+            w = 8 * b.word_width
+            tail = f"{b.first}_{b.count}_of_u{w}_at_{off}"
+            g = ("get_sbits_" if b.signed else "get_bits_") + tail
+            extra = (b.first, b.count, b.word_width)
+            return (self.accessor(g, "sbits" if b.signed else "bits", off, extra),
+                    self.accessor("set_bits_" + tail, "set_bits", off, extra))
+        k = ct.kind
+        if k in ("int", "bool32", "bool8", "cbool", "char16"):
+            signed = ct.signed or k in ("bool32", "char16")
+            if k in ("bool8", "cbool"):
+                signed = False
+            if ct.width == 8:
+                return (self.accessor(f"get_i64_at_{off}", "i64", off),
+                        self.accessor(f"set_i64_at_{off}", "set_i64", off))
+            bits = SCALAR_FIELD[ct.width]
+            g = ("get_i" if signed else "get_u") + bits
+            return (self.accessor(f"{g}_at_{off}", g[4:], off),
+                    self.accessor(f"set_i{bits}_at_{off}", "set_i" + bits, off))
+        if k == "f32":
+            return (self.accessor(f"get_f32_at_{off}", "f32", off), self.accessor(f"set_f32_at_{off}", "set_f32", off))
+        if k == "f64":
+            return (self.accessor(f"get_f64_at_{off}", "f64", off), self.accessor(f"set_f64_at_{off}", "set_f64", off))
+        if k == "fnptr":
+            return (self.accessor(f"get_ptr_at_{off}", "ptr", off), self.accessor(f"set_fnptr_at_{off}", "set_fnptr", off))
+        if k == "ptr":
+            setter = self.accessor(f"set_ptr_at_{off}", "set_ptr", off)
+            p = ct.pointee
+            if p is not None:
+                target = "Guid" if p.kind == "guid" else p.record.name
+                return (self.accessor(f"get_pref_{target}_at_{off}", "pref", off, target), setter)
+            return (self.accessor(f"get_ptr_at_{off}", "ptr", off), setter)
+        if k in ("struct", "guid"):
+            target = "Guid" if k == "guid" else ct.record.name
+            size = self.layouts.size_align(ct)[0]
+            return (self.accessor(f"get_ref_{target}_at_{off}", "ref", off, target),
+                    self.accessor(f"set_copy_{size}_at_{off}", "set_copy", off, size))
+        raise ValueError(f"no accessor for {f}")
+
+    def struct_type(self, rec, record_names, is_class=False):
+        if is_class:
+            return StructType(rec["Name"], 1, [], None, "newindex_ignore", True)
+        size = self.layouts.size(rec)
+        fields = []
+        for f in self.layouts.flatten(rec):
+            if f.ctype.kind == "array" and not f.bits:
+                continue
+            g, s = self.field_accessors(f)
+            fields.append(StructField(f.name, g, s))
+        key = tuple((f.name, f.set.name) for f in fields)
+        if not fields:
+            newindex = "newindex_ignore"
+        else:
+            newindex = self.newindex.setdefault(key, "newindex_like_" + rec.name)
+        return StructType(rec.name, size, fields, rules.struct_alias(rec.name, record_names), newindex)
+
+    def typedef_type(self, t):
+        ct = self.cls.classify(t["Def"])
+        if ct.kind in ("ptr", "fnptr"):
+            return TypedefType(t["Name"], "ptr", 8)
+        if ct.kind in ("int", "char16"):
+            if ct.width == 8:
+                return TypedefType(t["Name"], "int64", 8)
+            return TypedefType(t["Name"], ("i" if ct.signed else "u") + str(8 * ct.width), ct.width)
+        if ct.kind == "f32":
+            return TypedefType(t["Name"], "f32", 4)
+        raise ValueError(f"no typedef element kind for {t['Name']}: {ct}")
+
+    def _build(self):
+        cat = self.cat
+        bound = [ns for ns in cat.namespaces if rules.namespace_is_bound(ns)]
+        record_names = set()
+        for (ns, name), t in cat.types.items():
+            if rules.namespace_is_bound(ns):
+                record_names.add(name)
+        wrapper_names = set()
+        per_ns_functions = {}
+        for ns in bound:
+            fns = rules.functions_bound(ns, cat.namespaces[ns]["Functions"])
+            per_ns_functions[ns] = fns
+            wrapper_names.update(f["Name"] for f in fns)
+        for ns in bound:
+            data = cat.namespaces[ns]
+            area = Area(ns, rules.area_key(ns))
+            struct_names = {t["Name"] for t in data["Types"] if t["Kind"] in ("Struct", "Union")}
+            type_names = {t["Name"] for t in data["Types"] if t["Kind"] != "Enum"}
+            for t in data["Types"]:
+                if t["Kind"] == "Enum":
+                    base = t["IntegerBase"]
+                    for v in t["Values"]:
+                        area.constants.append(self.constant(ns, {
+                            "Name": v["Name"], "Type": {"Kind": "Native", "Name": base},
+                            "ValueType": base, "Value": v["Value"]}))
+            for c in data["Constants"]:
+                area.constants.append(self.constant(ns, c))
+
+            for fn in per_ns_functions[ns]:
+                args = [self.arg_kind(self.cls.classify(p["Type"])) for p in fn["Params"]]
+                result = self.result_kind(self.cls.classify(fn["ReturnType"]))
+                area.wrappers.append(Wrapper(fn["Name"], rules.library_name(fn["DllImport"]), args, result))
+
+            for t in data["Types"]:
+                kind = t["Kind"]
+                if kind in ("Struct", "Union"):
+                    rec = cat.records[(ns, t["Name"])]
+                    st = self.struct_type(rec, struct_names)
+                    if st.alias in type_names:
+                        st.alias = None
+                    area.structs.append(st)
+                elif kind == "ComClassID":
+                    area.structs.append(self.struct_type(t, struct_names, is_class=True))
+            if ns == "Foundation":
+                pass
+            for t in data["Types"]:
+                if t["Kind"] == "NativeTypedef":
+                    area.typedefs.append(self.typedef_type(t))
+            if ns == "Foundation":
+                for name, elem in rules.FOUNDATION_SCALAR_TYPEDEFS:
+                    size = {"ptr": 8, "int64": 8, "f32": 4}.get(elem) or int(elem[1:]) // 8
+                    area.typedefs.append(TypedefType(name, elem, size))
+            for t in data["Types"]:
+                if t["Kind"] == "FunctionPointer":
+                    args = [self.callback_arg(self.cls.classify(p["Type"])) for p in rules.callback_params(ns, t)]
+                    area.callbacks.append(CallbackType(t["Name"], args, self.callback_result(self.cls.classify(t["ReturnType"]))))
+            self.areas.append(area)
+
+        # Function aliases: X for every XA beside an XW and no X.
+        for area in self.areas:
+            for w in area.wrappers:
+                n = w.name
+                if n.endswith("A") and n[:-1] + "W" in wrapper_names and n[:-1] not in wrapper_names:
+                    area.aliases.append((n[:-1], n))

@@ -1,0 +1,114 @@
+"""Named rules: where the system's bindings differ from what the metadata
+alone would give. Each rule is one small function or table, used by the
+model, and tested on its own."""
+import copy
+
+# Namespaces that are not bound at all.
+def namespace_is_bound(ns):
+    """Machine-learning namespaces, the WinRT metadata interfaces and the
+    metadata's own attribute classes are not part of the bindings."""
+    return not (ns.startswith("AI.MachineLearning") or ns in ("System.WinRT.Metadata", "Foundation.Metadata"))
+
+
+def area_key(ns):
+    """The area's name in `register_<area>` and `bindings/<area>/`: the
+    namespace in lower case with dots as underscores, except the two areas
+    that carry a name of their own."""
+    special = {
+        "Devices": "devices_ieee1394",  # the IEEE 1394 virtual device area
+        "Security.ConfigurationSnapin": "security_configurationsnapshot",
+    }
+    return special.get(ns, ns.lower().replace(".", "_"))
+
+
+# Functions.
+FUNCTION_LIMITS = {
+    # Only the first functions of these areas, in metadata order, are bound.
+    "System.Search": 34,
+    "System.Js": 12,
+}
+
+
+def functions_bound(ns, functions):
+    """The functions of a namespace that get wrappers."""
+    if ns == "System.Diagnostics.Debug":
+        return []  # the debugging area binds its types, not its functions
+    if ns in FUNCTION_LIMITS:
+        functions = functions[: FUNCTION_LIMITS[ns]]
+    if ns == "Media.Audio.DirectSound":
+        # TBS's GetDeviceID is the one bound under that name.
+        functions = [f for f in functions if f["Name"] != "GetDeviceID"]
+    return functions
+
+
+def library_name(dll_import):
+    """The string passed to LoadLibraryA: the metadata's library with a
+    trailing ".dll" removed (case-sensitively) and lower-cased."""
+    if dll_import.endswith(".dll"):
+        dll_import = dll_import[: -len(".dll")]
+    return dll_import.lower()
+
+
+# Types.
+FOUNDATION_SCALAR_TYPEDEFS = [
+    # The named scalar types that the metadata writes as native types; the
+    # Foundation area has typedef types for them: (name, element kind).
+    ("DWORD", "u32"), ("BYTE", "u8"), ("WORD", "u16"), ("FLOAT", "f32"),
+    ("INT", "i32"), ("UINT", "u32"), ("INT8", "i8"), ("INT16", "i16"),
+    ("INT32", "i32"), ("INT64", "int64"), ("UINT8", "u8"), ("UINT16", "u16"),
+    ("UINT32", "u32"), ("UINT64", "int64"), ("INT_PTR", "int64"),
+    ("UINT_PTR", "int64"), ("LONG_PTR", "int64"), ("ULONG_PTR", "int64"),
+    ("LONG32", "i32"), ("ULONG32", "u32"), ("DWORD32", "u32"),
+]
+
+
+def system_context(record_data):
+    """The system's CONTEXT is 968 bytes: where the x64 record keeps its
+    512-byte floating-point save area, it has a 248-byte union of the 64-bit
+    registers X0 to X28, Fp and Lr, overlaid by the array X of 31 words."""
+    data = copy.deepcopy(record_data)
+    u64 = {"Kind": "Native", "Name": "UInt64"}
+    regs = [{"Name": f"X{i}", "Type": u64, "Attrs": []} for i in range(29)]
+    regs += [{"Name": "Fp", "Type": u64, "Attrs": []}, {"Name": "Lr", "Type": u64, "Attrs": []}]
+    union = {
+        "Name": "_Anonymous_e__Union", "Kind": "Union", "PackingSize": 0, "Attrs": [],
+        "Fields": [
+            {"Name": "Anonymous", "Attrs": [],
+             "Type": {"Kind": "ApiRef", "Name": "_Anonymous_e__Struct", "TargetKind": "Default",
+                      "Api": "System.Diagnostics.Debug", "Parents": ["_Anonymous_e__Union"]}},
+            {"Name": "X", "Attrs": [], "Type": {"Kind": "Array", "Shape": {"Size": 31}, "Child": u64}},
+        ],
+        "NestedTypes": [{"Name": "_Anonymous_e__Struct", "Kind": "Struct", "PackingSize": 0,
+                         "Attrs": [], "Fields": regs, "NestedTypes": []}],
+    }
+    data["NestedTypes"] = [union]
+    return data
+
+
+def callback_params(ns, t):
+    """The parameters of a callback type. The metadata leaves out the
+    provider's own `self` pointer that every WMI provider function type
+    (MI_ProviderFT_...) takes first."""
+    params = t["Params"]
+    if ns == "System.Wmi" and t["Name"].startswith("MI_ProviderFT_"):
+        params = [{"Name": "self", "Type": {"Kind": "PointerTo", "Child": {"Kind": "Native", "Name": "Void"}},
+                   "Attrs": []}] + params
+    return params
+
+
+RECORD_RULES = {
+    ("System.Diagnostics.Debug", "CONTEXT"): system_context,
+}
+
+
+def struct_alias(name, record_names):
+    """The unsuffixed global of an ANSI struct or union type, or None: a
+    name ending in "_A" or "A" with a wide twin ending in "_W" or "W" among
+    the area's records and no type of the unsuffixed name in the area."""
+    for a, w in (("_A", "_W"), ("A", "W")):
+        if name.endswith(a):
+            base = name[: -len(a)]
+            if base + w in record_names and base not in record_names:
+                return base
+            return None
+    return None
