@@ -37,3 +37,6 @@ void luaW_openconsole();
 
 // Fills the globals table with every binding (bindings/registration).
 int register_all(lua_State* L);
+
+// How many globals the standard libraries and the bindings store.
+extern const int vandrel_global_count;

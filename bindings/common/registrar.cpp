@@ -20,10 +20,21 @@ void for_parts(const Area& area, Each each) {
   for (uint32_t p = 0; p < area.partCount; p++) each(*area.parts[p]);
 }
 
+// luaL_newmetatable, with the table made large enough for what follows.
+void new_metatable(lua_State* L, const char* name, int size) {
+  if (lua_getfield(L, LUA_REGISTRYINDEX, name) != LUA_TNIL) return;
+  lua_settop(L, -2);
+  lua_createtable(L, 0, size);
+  lua_pushstring(L, name);
+  lua_setfield(L, -2, "__name");
+  lua_pushvalue(L, -1);
+  lua_setfield(L, LUA_REGISTRYINDEX, name);
+}
+
 }  // namespace
 
 void setup_struct(lua_State* L, const StructType& t, const lua_CFunction* fns) {
-  luaL_newmetatable(L, t.name);
+  new_metatable(L, t.name, 5 + 2 * static_cast<int>(t.fieldCount));
   lua_createtable(L, 0, 4);
   lua_pushfstring(L, "%s(type)", t.name);
   lua_setfield(L, -2, "__name");

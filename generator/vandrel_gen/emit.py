@@ -343,6 +343,12 @@ class Emitter:
             L.append(f"extern const unsigned char vandrel_text_{i}[];")
             L.append(f"const unsigned char vandrel_text_{i}[{len(value)}] = {c_string(value[:-1])};")
         L.append("}")
+        stores = sum(len(a.constants) + len(a.wrappers) + len(a.structs) + len(a.typedefs)
+                     + len(a.callbacks) + len(a.aliases) + sum(1 for s in a.structs if s.alias)
+                     for a in self.m.areas)
+        L.append("")
+        L.append("// Room in the globals table for the bindings and the standard libraries.")
+        L.append(f"extern const int vandrel_global_count = {stores + 64};")
         return "\n".join(L) + "\n"
 
     def shared_asm(self):

@@ -7,7 +7,7 @@ t.eq("hPrevInst is NULL", tostring(hPrevInst):match("0+$") ~= nil, true)
 t.eq("nCmdShow is SW_SHOWDEFAULT", nCmdShow, 10)
 t.eq("memtostr is a native function", type(memtostr), "function")
 t.eq("no arg table", arg, nil)
-t.eq("no script arguments", select("#", ...), 0)
+t.eq("no script arguments", table.pack(...).n, 0)
 
 local wide_tostring = getmetatable(L("")).__tostring
 local tail = wide_tostring(pCmdLine)
