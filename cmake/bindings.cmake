@@ -3,6 +3,9 @@
 set(GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(gen_units 64)  # as the generator's UNITS
 set(gen_outputs ${GEN_DIR}/shared.cpp ${GEN_DIR}/shared.S ${GEN_DIR}/registration.hpp)
+foreach(i RANGE 7)  # as the generator's SIGNATURE_UNITS
+  list(APPEND gen_outputs ${GEN_DIR}/signatures${i}.cpp)
+endforeach()
 math(EXPR last "${gen_units} - 1")
 foreach(i RANGE ${last})
   string(LENGTH "${i}" len)
@@ -26,7 +29,6 @@ add_custom_command(OUTPUT ${gen_outputs} ${GEN_DIR}/model.jsonl
   COMMENT "Generating the binding units from the Win32 metadata")
 
 add_library(vandrel_bindings STATIC
-  bindings/common/native_call.S
   bindings/common/wrappers.cpp
   bindings/common/types.cpp
   bindings/common/accessors.cpp
@@ -39,3 +41,10 @@ target_include_directories(vandrel_bindings PUBLIC bindings/common ${GEN_DIR} ho
 target_link_libraries(vandrel_bindings PUBLIC lua)
 target_compile_options(vandrel_bindings PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -Wall>)
 set_source_files_properties(${GEN_DIR}/shared.cpp PROPERTIES COMPILE_OPTIONS "-O1")
+# The hot paths are optimised together with the Lua API they call.
+set_source_files_properties(bindings/common/wrappers.cpp bindings/common/accessors.cpp
+  bindings/common/types.cpp bindings/common/typedefs.cpp bindings/common/callbacks.cpp
+  ${GEN_DIR}/signatures0.cpp ${GEN_DIR}/signatures1.cpp ${GEN_DIR}/signatures2.cpp
+  ${GEN_DIR}/signatures3.cpp ${GEN_DIR}/signatures4.cpp ${GEN_DIR}/signatures5.cpp
+  ${GEN_DIR}/signatures6.cpp ${GEN_DIR}/signatures7.cpp
+  PROPERTIES COMPILE_OPTIONS "-flto")

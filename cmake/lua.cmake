@@ -11,7 +11,8 @@ endforeach()
 
 add_library(lua STATIC ${lua_sources})
 target_include_directories(lua PUBLIC ${LUA_SOURCE_DIR}/src)
-target_compile_options(lua PRIVATE -O2 -w)
+target_compile_options(lua PRIVATE -O2 -w -flto)
+target_link_options(lua INTERFACE -flto=auto -O2)
 
 add_executable(lua_bare ${LUA_SOURCE_DIR}/src/lua.c)
 target_link_libraries(lua_bare PRIVATE lua)

@@ -18,35 +18,6 @@ namespace vandrel {
 
 // API wrappers.
 
-enum ArgKind : uint8_t {
-  ARG_PTR,     // luaW_toarg
-  ARG_FNPTR,   // luaW_topointer
-  ARG_I8,
-  ARG_I16,
-  ARG_I32,
-  ARG_I64,
-  ARG_F32,
-  ARG_F64,
-  ARG_STRUCT,  // followed by two bytes: the size, little-endian
-};
-
-enum ResultKind : uint8_t {
-  RES_VOID,
-  RES_BOOL,
-  RES_BOOLEAN,
-  RES_I8,
-  RES_U8,
-  RES_I16,
-  RES_U16,
-  RES_I32,
-  RES_U32,
-  RES_I64,
-  RES_PTR,
-  RES_F32,
-  RES_F64,
-  RES_STRUCT,
-};
-
 // One cache per library-name string, shared by every wrapper that names it.
 struct Library {
   int loaded;
@@ -63,9 +34,6 @@ struct Wrapper {
   const char* name;
   const char* missingLibrary;
   const char* missingFunction;
-  // Result kind, result size (two bytes), argument count, then the
-  // argument kinds.
-  const uint8_t* signature;
 };
 
 // Constants.

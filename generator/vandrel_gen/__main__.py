@@ -2,6 +2,7 @@
 import argparse
 import json
 import re
+import uuid
 
 from .emit import Emitter
 from .model import Model
@@ -18,9 +19,18 @@ def dump(model, path):
         for a in model.areas:
             def put(**item):
                 item["area"] = a.key
+                item["namespace"] = a.namespace
                 f.write(json.dumps(item) + "\n")
             for c in a.constants:
-                v = c.value.hex() if isinstance(c.value, bytes) else c.value
+                v = c.value
+                if c.kind == "guid":
+                    v = str(uuid.UUID(bytes_le=v)).upper()
+                elif c.kind == "ansi":
+                    v = v[:-1].decode("utf-8", "replace")
+                elif c.kind == "wide":
+                    v = v[:-2].decode("utf-16-le", "replace")
+                elif isinstance(v, bytes):
+                    v = v.hex()
                 put(kind="constant", name=c.name, type=c.kind, value=v)
             for w in a.wrappers:
                 put(kind="wrapper", name=w.name, library=w.library, args=w.args, result=w.result)

@@ -4,16 +4,17 @@ import os
 
 UNITS = 64  # generated translation units, so that builds use every core
 
-ARG = {"ptr": "ARG_PTR", "fnptr": "ARG_FNPTR", "i8": "ARG_I8", "i16": "ARG_I16", "i32": "ARG_I32",
-       "i64": "ARG_I64", "f32": "ARG_F32", "f64": "ARG_F64", "struct": "ARG_STRUCT"}
-RES = {"void": "RES_VOID", "bool": "RES_BOOL", "boolean": "RES_BOOLEAN", "i8": "RES_I8", "u8": "RES_U8",
-       "i16": "RES_I16", "u16": "RES_U16", "i32": "RES_I32", "u32": "RES_U32", "i64": "RES_I64",
-       "ptr": "RES_PTR", "f32": "RES_F32", "f64": "RES_F64", "struct": "RES_STRUCT"}
+ARG = {"ptr": "arg::Ptr", "fnptr": "arg::FnPtr", "i8": "arg::I8", "i16": "arg::I16", "i32": "arg::I32",
+       "i64": "arg::I64", "f32": "arg::F32", "f64": "arg::F64"}
+RES = {"void": "res::Void", "bool": "res::Bool", "boolean": "res::Boolean", "i8": "res::I8", "u8": "res::U8",
+       "i16": "res::I16", "u16": "res::U16", "i32": "res::I32", "u32": "res::U32", "i64": "res::I64",
+       "ptr": "res::Ptr", "f32": "res::F32", "f64": "res::F64"}
+SIGNATURE_UNITS = 8
 ELEM = {"ptr": "ELEM_PTR", "int64": "ELEM_INT64", "i32": "ELEM_I32", "u32": "ELEM_U32", "i16": "ELEM_I16",
         "u16": "ELEM_U16", "i8": "ELEM_I8", "u8": "ELEM_U8", "f32": "ELEM_F32"}
 
 # Descriptor sizes that the thunks step by; the C++ side checks them.
-SIZEOF = {"Wrapper": 72, "StructType": 40, "TypedefType": 24, "CallbackType": 16}
+SIZEOF = {"Wrapper": 64, "StructType": 40, "TypedefType": 24, "CallbackType": 16}
 
 ACCESSOR_IMPL = {
     "i8": "vandrel_get_i8", "u8": "vandrel_get_u8", "i16": "vandrel_get_i16", "u16": "vandrel_get_u16",
@@ -57,6 +58,14 @@ def c_float(v: float) -> str:
     if v in (float("inf"), float("-inf")):
         return ("-" if v < 0 else "") + "__builtin_inf()"
     return v.hex()
+
+
+def signature(w):
+    """The template arguments of a wrapper's invoker: result, then arguments."""
+    def one(table, kind, size):
+        return f"{table[0]}::Struct<{size}>" if kind == "struct" else table[1][kind]
+    parts = [one(("res", RES), *w.result)] + [one(("arg", ARG), k, s) for k, s in w.args]
+    return ", ".join(parts)
 
 
 class Part:
@@ -147,6 +156,10 @@ class Emitter:
                     self.newindex_index[s.newindex] = len(self.newindex)
                     self.newindex.append(s.newindex)
                     self.newindex_target[s.newindex] = (p, i)
+        self.signatures = {}
+        for p in self.parts:
+            for w in p.wrappers:
+                self.signatures.setdefault(signature(w), len(self.signatures))
         for p in self.parts:
             for c in p.constants:
                 if c.kind in ("ansi", "wide"):
@@ -162,6 +175,8 @@ class Emitter:
         for u, parts in enumerate(units):
             self.write(f"unit{u:02d}.cpp", self.unit_cpp(parts))
             self.write(f"unit{u:02d}.S", self.unit_asm(parts))
+        for u in range(SIGNATURE_UNITS):
+            self.write(f"signatures{u}.cpp", self.signatures_cpp(u))
         self.write("shared.cpp", self.shared_cpp())
         self.write("shared.S", self.shared_asm())
         self.write("registration.hpp", self.registration_hpp())
@@ -207,28 +222,13 @@ class Emitter:
                 L.append(f"  {{{c_text(c.name)}, {v}, {k}}},")
             L.append("};")
         if p.wrappers:
-            sigs = {}
-            for w in p.wrappers:
-                sig = [RES[w.result[0]], str(w.result[1] & 0xFF), str(w.result[1] >> 8), str(len(w.args))]
-                for kind, size in w.args:
-                    sig.append(ARG[kind])
-                    if kind == "struct":
-                        sig += [str(size & 0xFF), str(size >> 8)]
-                sigs.setdefault(tuple(sig), len(sigs))
-            for sig, i in sigs.items():
-                L.append(f"static const uint8_t sig{n}_{i}[] = {{{', '.join(sig)}}};")
             L.append(f'extern "C" {{ Wrapper vandrel_w{n}[] = {{')
             for w in p.wrappers:
-                sig = [RES[w.result[0]], str(w.result[1] & 0xFF), str(w.result[1] >> 8), str(len(w.args))]
-                for kind, size in w.args:
-                    sig.append(ARG[kind])
-                    if kind == "struct":
-                        sig += [str(size & 0xFF), str(size >> 8)]
                 lib = self.library_index[w.library]
                 missing_lib = f"function '{w.name}' unavailable; dll '{w.library}' not found"
                 missing_fn = f"function '{w.name}' unavailable; not found within dll '{w.library}'"
                 L.append(f"  {{0, nullptr, 0, nullptr, &vandrel_libraries[{lib}], {c_text(w.name)}, "
-                         f"{c_text(missing_lib)}, {c_text(missing_fn)}, sig{n}_{sigs[tuple(sig)]}}},")
+                         f"{c_text(missing_lib)}, {c_text(missing_fn)}}},")
             L.append("};}")
             L.append(f'extern "C" const lua_CFunction vandrel_wf{n}[];')
         if p.structs:
@@ -296,8 +296,9 @@ class Emitter:
                 names = []
                 for i in range(len(p.wrappers)):
                     label = f".Lw{n}_{i}"
+                    sig = self.signatures[signature(p.wrappers[i])]
                     text.append(f"{label}:\tleaq vandrel_w{n}+{i * SIZEOF['Wrapper']}(%rip), %rdx\n"
-                                f"\tjmp vandrel_call_wrapper")
+                                f"\tjmp vandrel_sig{sig}")
                     names.append(label)
                 table(f"vandrel_wf{n}", names)
             if p.structs:
@@ -326,6 +327,15 @@ class Emitter:
                     names.append(label)
                 table(f"vandrel_cf{n}", names)
         return "\n".join(text + data) + "\n"
+
+    def signatures_cpp(self, unit):
+        L = ["// Generated from the Win32 metadata. Do not edit.", '#include "invoke.hpp"', "",
+             "using namespace vandrel;", "", 'extern "C" {']
+        for sig, i in self.signatures.items():
+            if i % SIGNATURE_UNITS == unit:
+                L.append(f"int vandrel_sig{i}(lua_State* L, Wrapper* w) {{ return invoke<{sig}>(L, w); }}")
+        L.append("}")
+        return "\n".join(L) + "\n"
 
     # Shared tables.
     def shared_cpp(self):
