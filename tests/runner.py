@@ -40,7 +40,9 @@ def run(args):
     with open(os.path.join(args.build, "wine-env.json")) as f:
         state = json.load(f)
     env = dict(os.environ)
-    env.update(WINEPREFIX=state["prefix"], WINEDEBUG="-all",
+    # VANDREL_TEST_WINEDEBUG passes Wine's debug channels through, for
+    # looking into a failing test.
+    env.update(WINEPREFIX=state["prefix"], WINEDEBUG=os.environ.get("VANDREL_TEST_WINEDEBUG", "-all"),
                WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=state["display"])
     env["LUA_PATH"] = windows_path(os.path.join(args.source, "tests", "lib")) + "\\?.lua"
     result = None

@@ -39,6 +39,7 @@ def state_file(build):
 
 
 def start(build):
+    stop(build)
     env = base_env(build)
     prefix = env["WINEPREFIX"]
     if not os.path.exists(os.path.join(prefix, "system.reg")):
@@ -68,12 +69,40 @@ def start(build):
     os.close(read)
     if not number.strip():
         sys.exit("wine_env: Xvfb did not start")
+    # Every Wine process from here on, the desktop process first, uses it.
+    env["DISPLAY"] = ":" + number.decode().strip()
+
+    def wine(*args):
+        # The desktop process that the first of these starts outlives it: each
+        # gets a session of its own, so that CTest does not end the desktop
+        # with this test.
+        subprocess.run([wine_tool("wine64"), *args], env=env, timeout=120,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, start_new_session=True)
+
+    # A crash ends the process with a backtrace instead of a waiting dialog.
+    wine("reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
+         "/t", "REG_DWORD", "/d", "0", "/f")
     # The first console program after the server starts loses its console
     # input; one throwaway run settles that before any test.
-    env["DISPLAY"] = ":" + number.decode().strip()
-    subprocess.run([wine_tool("wine64"), "cmd.exe", "/c", "exit"], env=env, timeout=120,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    wine("cmd.exe", "/c", "exit")
+    # The desktop comes up in the background; tests start once a window can
+    # be made.
+    probe = os.path.join(build, "probe.txt")
+    exe = os.path.join(build, "vandrel.exe")
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib", "probe.lua")
+    env["VANDREL_PROBE"] = "Z:" + probe.replace("/", "\\")
+    deadline = time.time() + 60
+    ready = False
+    while not ready and os.path.exists(exe) and time.time() < deadline:
+        if os.path.exists(probe):
+            os.unlink(probe)
+        wine(exe, "Z:" + script.replace("/", "\\"))
+        ready = os.path.exists(probe) and open(probe).read() == "ready"
+        if not ready:
+            time.sleep(0.5)
+    if os.path.exists(exe) and not ready:
+        sys.exit("wine_env: no window can be created on the desktop")
     with open(state_file(build), "w") as f:
         json.dump({"prefix": prefix, "display": ":" + number.decode().strip(),
                    "xvfb_pid": xvfb.pid}, f)
@@ -81,11 +110,13 @@ def start(build):
 
 def stop(build):
     env = base_env(build)
+    state = None
     subprocess.run([wine_tool("wineserver"), "-k"], env=env,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         with open(state_file(build)) as f:
             state = json.load(f)
+        os.unlink(state_file(build))
         os.kill(state["xvfb_pid"], signal.SIGTERM)
     except (OSError, ValueError, KeyError):
         pass

@@ -1,0 +1,193 @@
+-- Callback types: constructors, thunks, trampolines and their conversions,
+-- through real Windows callers.
+local t = require("testing")
+
+local errors = {}
+handleerror = function(e) errors[#errors + 1] = tostring(e) end
+
+-- CallWindowProcA calls any procedure address with four register
+-- arguments, so it serves every callback type of up to four parameters.
+local function call(cb, a, b, c, d) return CallWindowProcA(cb, a, b, c, d) end
+
+-- Objects.
+local f = function(...) return 7 end
+local a, b = WNDPROC(f), WNDPROC(f)
+t.eq("a callback object is a userdata", type(a), "userdata")
+t.check("tostring names the type", tostring(a):find("^WNDPROC: ") ~= nil, tostring(a))
+local keys = {}
+for k in pairs(getmetatable(a)) do keys[#keys + 1] = k end
+t.eq("its metatable holds only __name", table.concat(keys, ","), "__name")
+t.raises("indexing it names the type", function() return a.x end, "attempt to index a WNDPROC value", false)
+local pa, pb = HANDLE(1), HANDLE(1)
+pa[0], pb[0] = a, b
+t.check("two objects, two thunks", tostring(pa[0]) ~= tostring(pb[0]))
+t.eq("both call the function", call(a, nil, 0, 0, 0) + call(b, nil, 0, 0, 0), 14)
+t.eq("as an integer argument it gives 0", MulDiv(a, 1, 1), 0)
+t.eq("the constructor is a function", type(WNDPROC), "function")
+t.eq("callback types have no alias", PROPENUMPROC, nil)
+t.eq("the registry holds its metatable", debug.getregistry().WNDPROC.__name, "WNDPROC")
+
+-- Arguments of a window procedure.
+local seen
+local echo = WNDPROC(function(hwnd, msg, wparam, lparam) seen = {hwnd, msg, wparam, lparam} return 0 end)
+call(echo, hInstance, 4294967295, -1, -1)
+t.eq("the message arrives positive", seen[2], 4294967295)
+t.eq("wParam with all bits set", seen[3], -1)
+t.eq("lParam -1", seen[4], -1)
+t.eq("a pointer arrives as an integer", math.type(seen[1]), "integer")
+
+-- Results of a window procedure (64-bit integer conversion).
+t.each("LRESULT from", {
+  {"nothing", function() end, 0}, {"nil", function() return nil end, 0},
+  {"false", function() return false end, 0}, {"true", function() return true end, 0},
+  {"'12'", function() return "12" end, 12}, {"1.5", function() return 1.5 end, 0},
+  {"-5", function() return -5 end, -5}, {"first of two", function() return 3, 4 end, 3},
+}, function(name, c) t.eq(name, call(WNDPROC(c[2]), nil, 0, 0, 0), c[3]) end)
+
+-- Result kinds of other signatures, read from the low bits of the result
+-- register through the same caller.
+local low8 = function(v) return v & 0xFF end
+t.each("result", {
+  {"cbool true", JsMemoryAllocationCallback, true, 0, low8},
+  {"cbool 1", JsMemoryAllocationCallback, 1, 1, low8},
+  {"cbool 256", JsMemoryAllocationCallback, 256, 1, low8},
+  {"u8 256", URegexFindProgressCallback, 256, 0, low8},
+  {"u8 true", URegexFindProgressCallback, true, 0, low8},
+  {"u8 -1", URegexFindProgressCallback, -1, 255, low8},
+  {"bool 0", WNDENUMPROC, 0, 1, low8},
+  {"bool nil", WNDENUMPROC, nil, 0, low8},
+  {"i32 2^32+5", PFNCOLHEAPFREE, 4294967296 + 5, 5, function(v) return v & 0xFFFFFFFF end},
+  {"ptr integer", UMemReallocFn, 12345, 0, function(v) return v end},
+}, function(name, c)
+  t.eq(name, c[5](call(c[2](function() return c[3] end), nil, 0, 0, 0)), c[4])
+end)
+local target = RECT()
+local held = HANDLE(1)
+held[0] = target
+t.eq("ptr result of a value is its block",
+  call(UMemReallocFn(function() return target end), nil, 0, 0, 0), tonumber(tostring(held[0]):match("%x+$"), 16))
+held[0] = echo
+t.eq("ptr result of a callback object is its thunk",
+  call(UMemReallocFn(function() return echo end), nil, 0, 0, 0), tonumber(tostring(held[0]):match("%x+$"), 16))
+
+-- BOOL arguments arrive as booleans; bool (one byte) as an integer.
+local got
+call(LPWSCENABLENSPROVIDER(function(_, enable) got = enable return 0 end), nil, 5, 0, 0)
+t.eq("BOOL argument", got, true)
+call(PTERMINATION_HANDLER(function(abnormal) got = abnormal end), 0x100, 0, 0, 0)
+t.eq("BOOLEAN argument tests its low byte", got, false)
+call(GLUtessEdgeFlagDataProc(function(flag) got = flag end), 0x101, 0, 0, 0)
+t.eq("an 8-bit argument keeps its low byte, as an integer", got, 1)
+
+-- A structure by value arrives as a copy without metatable.
+local pt
+call(LPFNACCESSIBLEOBJECTFROMPOINT(function(p) pt = p return 0 end), 0x0000000700000005, 0, 0, 0)
+t.eq("the copy has no metatable", getmetatable(pt), nil)
+t.eq("readable with the type's accessors", POINT.get_x(pt), 5)
+t.eq("all 8 bytes", POINT.get_y(pt), 7)
+
+-- Foundation's own callback types.
+t.eq("FARPROC", call(FARPROC(function() return -5 end), nil, 0, 0, 0), -5)
+local apc
+QueueUserAPC(PAPCFUNC(function(v) apc = v end), GetCurrentThread(), 42)
+SleepEx(0, 1)
+t.eq("PAPCFUNC receives its parameter", apc, 42)
+
+-- Errors: reported through the handler, the callback returns 0.
+local n = #errors
+t.eq("a failing callback returns 0", call(WNDPROC(function() error("inside") end), nil, 0, 0, 0), 0)
+t.check("the error reached handleerror", errors[n + 1] and errors[n + 1]:find("inside") ~= nil, errors[n + 1])
+t.eq("a callback of nil returns 0", call(WNDPROC(nil), nil, 0, 0, 0), 0)
+t.check("calling nil is reported", errors[n + 2] and errors[n + 2]:find("attempt to call a nil value") ~= nil, errors[n + 2])
+t.eq("a callback of a number", call(WNDPROC(5), nil, 0, 0, 0), 0)
+t.eq("a constructor without argument", call(WNDPROC(), nil, 0, 0, 0), 0)
+t.eq("a table with __call", call(WNDPROC(setmetatable({}, {__call = function() return 9 end})), nil, 0, 0, 0), 9)
+call(WNDPROC(function() coroutine.yield() end), nil, 0, 0, 0)
+t.check("yield on the main thread", errors[#errors]:find("attempt to yield from outside a coroutine") ~= nil, errors[#errors])
+
+-- The stack below a callback is left as it was: the wrapper's arguments
+-- stay anchored, nested callbacks included.
+local class = "vandrel callback test"
+local inner_seen, outer_after = nil, nil
+local inner = WNDPROC(function(hwnd, msg, wp, lp)
+  if msg == WM_USER + 2 then inner_seen = wp return 22 end
+  return DefWindowProcA(hwnd, msg, wp, lp)
+end)
+local function window(name, proc)
+  local wc = WNDCLASSA()
+  wc.lpfnWndProc = proc
+  wc.hInstance = hInstance
+  wc.lpszClassName = name
+  RegisterClassA(wc)
+  return CreateWindowExA(0, name, name, 0, 0, 0, 10, 10, nil, nil, hInstance, nil)
+end
+local inner_window = window(class .. " inner", inner)
+local outer = WNDPROC(function(hwnd, msg, wp, lp)
+  if msg == WM_USER + 1 then
+    local r = SendMessageA(inner_window, WM_USER + 2, wp + 1, 0)
+    outer_after = wp
+    return r + 1
+  end
+  return DefWindowProcA(hwnd, msg, wp, lp)
+end)
+local outer_window = window(class .. " outer", outer)
+t.eq("nested callbacks", SendMessageA(outer_window, WM_USER + 1, 40, 0), 23)
+t.eq("the inner callback got its arguments", inner_seen, 41)
+t.eq("the outer one kept its own", outer_after, 40)
+
+-- Enumeration with a BOOL result: 0 continues, false stops.
+local children = {}
+for i = 1, 3 do
+  children[i] = CreateWindowExA(0, "STATIC", "child", WS_CHILD, 0, 0, 5, 5, outer_window, nil, hInstance, nil)
+end
+local visits = 0
+EnumChildWindows(outer_window, WNDENUMPROC(function() visits = visits + 1 return 0 end), 0)
+t.eq("returning 0 goes on", visits, 3)
+visits = 0
+EnumChildWindows(outer_window, WNDENUMPROC(function() visits = visits + 1 return false end), 0)
+t.eq("returning false stops", visits, 1)
+
+-- A callback made and called inside a coroutine runs on that coroutine.
+local co = coroutine.create(function()
+  local me = coroutine.running()
+  local same = 0
+  EnumChildWindows(outer_window, WNDENUMPROC(function()
+    if coroutine.running() == me then same = same + 1 end
+    return true
+  end), 0)
+  coroutine.yield(same)
+end)
+local _, same = coroutine.resume(co)
+t.eq("callbacks on a coroutine", same, 3)
+
+-- A timer callback from the message loop.
+local ticks = 0
+local timer = SetTimer(nil, 0, 10, TIMERPROC(function(hwnd, msg, id, time)
+  ticks = ticks + 1
+  got = msg
+end))
+local msg = MSG()
+local deadline = GetTickCount() + 5000
+while ticks < 2 and GetTickCount() < deadline do
+  if PeekMessageA(msg, nil, 0, 0, PM_REMOVE) then DispatchMessageA(msg) else Sleep(1) end
+end
+KillTimer(nil, timer)
+t.eq("timer callbacks ran", ticks >= 2, true)
+t.eq("with the timer message", got, WM_TIMER)
+
+-- A plain Lua function where a callback is expected passes NULL: this timer
+-- has no procedure and posts WM_TIMER messages instead.
+local called = false
+local plain = SetTimer(nil, 0, 10, function() called = true end)
+local posted
+deadline = GetTickCount() + 5000
+while not posted and GetTickCount() < deadline do
+  if PeekMessageA(msg, nil, WM_TIMER, WM_TIMER, PM_REMOVE) then posted = msg.lParam else Sleep(1) end
+end
+KillTimer(nil, plain)
+t.eq("a plain function passes NULL", posted, 0)
+t.eq("and is never called", called, false)
+
+DestroyWindow(outer_window)
+DestroyWindow(inner_window)
+t.done()
