@@ -58,7 +58,11 @@ class Classifier:
             k, w, s = NATIVE[ref["Name"]]
             return CType(k, w, s)
         if kind in ("PointerTo", "LPArray"):
+            # A pointer to a record, whatever the depth of the pointer, is
+            # known by the record it leads to.
             child = ref["Child"]
+            while child["Kind"] in ("PointerTo", "LPArray"):
+                child = child["Child"]
             pointee = None
             if child["Kind"] in ("ApiRef", "Native"):
                 inner = self.classify(child, context)

@@ -101,6 +101,7 @@ class Model:
         self.layouts = Layouts(self.cls)
         self.accessors = {}  # name -> Accessor
         self.newindex = {}  # field-set key -> name
+        self.newindex_names = set()
         self.areas = []
         self._build()
 
@@ -113,7 +114,7 @@ class Model:
         if vt == "String":
             if t["Kind"] == "Native" and t["Name"] == "Guid":
                 return Constant(name, "guid", uuid.UUID(value).bytes_le)
-            encoding = self.cat.text_encodings[(ns, name)]
+            encoding = rules.text_encoding(ns, name, self.cat.text_encodings[(ns, name)])
             if name in ("U8_LEAD3_T1_BITS", "U8_LEAD4_T1_BITS"):
                 return Constant(name, "bytes", value.encode("latin-1"))
             if encoding == "ansi":
@@ -267,7 +268,7 @@ class Model:
             setter = self.accessor(f"set_ptr_at_{off}", "set_ptr", off)
             p = ct.pointee
             if p is not None:
-                target = "Guid" if p.kind == "guid" else p.record.name
+                target = "Guid" if p.kind == "guid" else self.record_name(p.record)
                 return (self.accessor(f"get_pref_{target}_at_{off}", "pref", off, target), setter)
             return (self.accessor(f"get_ptr_at_{off}", "ptr", off), setter)
         if k in ("struct", "guid"):
@@ -276,6 +277,14 @@ class Model:
             return (self.accessor(f"get_ref_{target}_at_{off}", "ref", off, target),
                     self.accessor(f"set_copy_{size}_at_{off}", "set_copy", off, size))
         raise ValueError(f"no accessor for {f}")
+
+    @staticmethod
+    def record_name(rec):
+        """The registry name a reference to rec looks up; a nested record's
+        is "<outer>$<nested>", under which nothing is registered."""
+        if rec.is_nested:
+            return rec.owner.name + "$" + rec.name
+        return rec.name
 
     def struct_type(self, rec, record_names, is_class=False):
         if is_class:
@@ -290,8 +299,18 @@ class Model:
         key = tuple((f.name, f.set.name) for f in fields)
         if not fields:
             newindex = "newindex_ignore"
+        elif key in self.newindex:
+            newindex = self.newindex[key]
         else:
-            newindex = self.newindex.setdefault(key, "newindex_like_" + rec.name)
+            # Named after the first type with this field set; a later field
+            # set of a type with the same name gets a name of its own.
+            newindex = "newindex_like_" + rec.name
+            n = 2
+            while newindex in self.newindex_names:
+                newindex = f"newindex_like_{rec.name}_{n}"
+                n += 1
+            self.newindex[key] = newindex
+            self.newindex_names.add(newindex)
         return StructType(rec.name, size, fields, rules.struct_alias(rec.name, record_names), newindex)
 
     def typedef_type(self, t):
@@ -328,11 +347,15 @@ class Model:
                 if t["Kind"] == "Enum":
                     base = t["IntegerBase"]
                     for v in t["Values"]:
+                        if (ns, v["Name"]) in rules.LEFT_OUT_CONSTANTS:
+                            continue
                         area.constants.append(self.constant(ns, {
-                            "Name": v["Name"], "Type": {"Kind": "Native", "Name": base},
+                            "Name": rules.constant_name(area.key, t, v["Name"]),
+                            "Type": {"Kind": "Native", "Name": base},
                             "ValueType": base, "Value": v["Value"]}))
             for c in data["Constants"]:
-                area.constants.append(self.constant(ns, c))
+                if (ns, c["Name"]) not in rules.LEFT_OUT_CONSTANTS:
+                    area.constants.append(self.constant(ns, c))
 
             for fn in per_ns_functions[ns]:
                 args = [self.arg_kind(self.cls.classify(p["Type"])) for p in fn["Params"]]
@@ -341,6 +364,8 @@ class Model:
 
             for t in data["Types"]:
                 kind = t["Kind"]
+                if (ns, t["Name"]) in rules.LEFT_OUT_TYPES:
+                    continue
                 if kind in ("Struct", "Union"):
                     rec = cat.records[(ns, t["Name"])]
                     st = self.struct_type(rec, struct_names)

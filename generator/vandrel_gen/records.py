@@ -108,8 +108,11 @@ class Layouts:
             bitfields = f.get("Bitfields")
             if bitfields:
                 for b in bitfields:
+                    # Bit ranges that are members of a union each begin at
+                    # bit 0 of their word; the metadata counts them on.
+                    first = 0 if rec.kind == "Union" else b["Offset"]
                     out.append(Field(prefix + b["Name"], base + off, ct,
-                                     Bits(b["Offset"], b["Length"], ct.width, ct.signed)))
+                                     Bits(first, b["Length"], ct.width, ct.signed)))
                 continue
             out.append(Field(prefix + name, base + off, ct))
         return out

@@ -85,12 +85,17 @@ def system_context(record_data):
     return data
 
 
+WMI_SELF_CALLBACKS = {"MI_MethodDecl_Invoke", "MI_Module_Load", "MI_Module_Unload"}
+
+
 def callback_params(ns, t):
     """The parameters of a callback type. The metadata leaves out the
-    provider's own `self` pointer that every WMI provider function type
-    (MI_ProviderFT_...) takes first."""
+    provider's own `self` pointer that the WMI provider and module function
+    types (MI_ProviderFT_..., MI_MethodDecl_Invoke, MI_Module_Load and
+    MI_Module_Unload) take first."""
     params = t["Params"]
-    if ns == "System.Wmi" and t["Name"].startswith("MI_ProviderFT_"):
+    name = t["Name"]
+    if ns == "System.Wmi" and (name.startswith("MI_ProviderFT_") or name in WMI_SELF_CALLBACKS):
         params = [{"Name": "self", "Type": {"Kind": "PointerTo", "Child": {"Kind": "Native", "Name": "Void"}},
                    "Attrs": []}] + params
     return params
@@ -112,3 +117,47 @@ def struct_alias(name, record_names):
                 return base
             return None
     return None
+
+
+def constant_name(area_key, enum, value_name):
+    """The global of an enumeration member: members of scoped enumerations
+    (C++ `enum class`) carry the prefix "win32_<area>_", so that their short
+    names (None, Network ...) stay free."""
+    if enum.get("Scoped"):
+        return f"win32_{area_key}_{value_name}"
+    return value_name
+
+
+# Items that an area leaves out although the metadata has them.
+LEFT_OUT_TYPES = {
+    # These names belong to another area's type, registered earlier.
+    ("NetworkManagement.QoS", "POLICY_ELEMENT"),  # cryptography's policy element
+    ("Media.DirectShow", "PIN_INFO"),  # the smart card PIN information
+    ("System.Diagnostics.Debug.Extensions", "Location"),  # the geolocation class
+}
+LEFT_OUT_CONSTANTS = {
+    ("NetworkManagement.NetworkPolicyServer", "IAS_IDENTITY_NO_DEFAULT"),
+}
+
+
+def text_encoding(ns, name, listed):
+    """Whether a text constant is ANSI or wide, where the areas state it
+    differently from the encodings table."""
+    if ns == "Networking.Ldap":
+        # LDAP's unsuffixed texts are 8-bit, their _W twins wide; one OID
+        # text is wide although unsuffixed.
+        if name.endswith("_W") or name == "LDAP_CAP_ACTIVE_DIRECTORY_V61_OID":
+            return "wide"
+        return "ansi"
+    return TEXT_ENCODINGS.get((ns, name), listed)
+
+
+TEXT_ENCODINGS = {
+    ("Devices.ImageAcquisition", "WIAU_DEBUG_TSTR"): "ansi",
+    ("NetworkManagement.Ndis", "DD_NDIS_DEVICE_NAME"): "wide",
+    # Export names and server variables of the web server API are 8-bit.
+    ("System.Iis", "IIS_WEBSOCKET_SERVER_VARIABLE"): "ansi",
+    ("System.Iis", "WEB_CORE_ACTIVATE_DLL_ENTRY"): "ansi",
+    ("System.Iis", "WEB_CORE_SHUTDOWN_DLL_ENTRY"): "ansi",
+    ("System.Iis", "WEB_CORE_SET_METADATA_DLL_ENTRY"): "ansi",
+}
