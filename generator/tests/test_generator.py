@@ -1,0 +1,221 @@
+"""The generator's layouts, rules and totals, checked against the metadata
+catalogue (its folder in the VANDREL_WINMETA environment variable)."""
+import collections
+import os
+import re
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
+
+from vandrel_gen import rules  # noqa: E402
+from vandrel_gen.model import Model  # noqa: E402
+
+WINMETA = os.environ.get("VANDREL_WINMETA", os.path.join(os.path.dirname(__file__), "..", "..", "..",
+                                                          "shared", "winmeta"))
+TRAMPOLINES = os.path.join(os.path.dirname(__file__), "..", "..", "bindings", "common", "trampolines.def")
+
+_model = None
+
+
+def model():
+    global _model
+    if _model is None:
+        _model = Model(WINMETA)
+    return _model
+
+
+def items(kind):
+    return [(a, x) for a in model().areas for x in getattr(a, kind)]
+
+
+class RuleFunctions(unittest.TestCase):
+    def test_library_names(self):
+        for given, want in [("KERNEL32.dll", "kernel32"), ("IPHLPAPI.DLL", "iphlpapi.dll"),
+                            ("winspool.drv", "winspool.drv"), ("FORCEINLINE", "forceinline"),
+                            ("api-ms-win-core-path-l1-1-0.dll", "api-ms-win-core-path-l1-1-0")]:
+            self.assertEqual(rules.library_name(given), want)
+
+    def test_area_keys(self):
+        self.assertEqual(rules.area_key("UI.WindowsAndMessaging"), "ui_windowsandmessaging")
+        self.assertEqual(rules.area_key("Devices"), "devices_ieee1394")
+        self.assertEqual(rules.area_key("Security.ConfigurationSnapin"), "security_configurationsnapshot")
+
+    def test_struct_aliases(self):
+        names = {"WNDCLASSA", "WNDCLASSW", "SP_ORIGINAL_FILE_INFO_A", "SP_ORIGINAL_FILE_INFO_W",
+                 "PATCH_OLD_FILE_INFO", "PATCH_OLD_FILE_INFO_A", "PATCH_OLD_FILE_INFO_W", "DATA"}
+        self.assertEqual(rules.struct_alias("WNDCLASSA", names), "WNDCLASS")
+        self.assertEqual(rules.struct_alias("SP_ORIGINAL_FILE_INFO_A", names), "SP_ORIGINAL_FILE_INFO")
+        self.assertIsNone(rules.struct_alias("PATCH_OLD_FILE_INFO_A", names))
+        self.assertIsNone(rules.struct_alias("DATA", names))
+
+    def test_scoped_enum_members_are_prefixed(self):
+        self.assertEqual(rules.constant_name("media_audio", {"Scoped": True}, "Network"),
+                         "win32_media_audio_Network")
+        self.assertEqual(rules.constant_name("media_audio", {"Scoped": False}, "Network"), "Network")
+
+    def test_function_limits(self):
+        fns = [{"Name": f"F{i}"} for i in range(50)]
+        self.assertEqual(len(rules.functions_bound("System.Search", fns)), 34)
+        self.assertEqual(len(rules.functions_bound("System.Js", fns)), 12)
+        self.assertEqual(rules.functions_bound("System.Diagnostics.Debug", fns), [])
+        self.assertEqual(rules.functions_bound("Media.Audio.DirectSound", [{"Name": "GetDeviceID"}]), [])
+
+
+class Layouts(unittest.TestCase):
+    def test_layouts_agree_with_the_catalogue(self):
+        """Every record but the CONTEXT family has the catalogue's x64 size and
+        offsets."""
+        m = model()
+        bad = []
+
+        def holds_context(rec):
+            for f in rec.fields:
+                ct = m.layouts.field_ctype(rec, f)
+                while ct.kind == "array":
+                    ct = ct.elem
+                if ct.kind == "struct" and (ct.record.name == "CONTEXT" or holds_context(ct.record)):
+                    return True
+            return rec.name == "CONTEXT"
+
+        def walk(rec):
+            size, _, offsets = m.layouts.layout(rec)
+            if not holds_context(rec.owner):
+                if rec.data.get("SizeX64") not in (None, size):
+                    bad.append((rec, size, rec.data["SizeX64"]))
+                for f, off in zip(rec.fields, offsets):
+                    if f.get("OffsetX64") not in (None, off):
+                        bad.append((rec, f["Name"], off))
+            for sub in rec.nested.values():
+                walk(sub)
+
+        for rec in m.cat.records.values():
+            walk(rec)
+        self.assertEqual(bad, [])
+
+    def test_system_context(self):
+        sizes = {s.name: s for _, s in items("structs")}
+        self.assertEqual(sizes["CONTEXT"].size, 968)
+        self.assertEqual(sizes["MINIDUMP_THREAD_CALLBACK"].size, 1000)
+        self.assertEqual(sizes["MINIDUMP_THREAD_EX_CALLBACK"].size, 1016)
+        self.assertEqual(sizes["MINIDUMP_CALLBACK_INPUT"].size, 1032)
+        fields = {f.name: f.get.name for f in sizes["CONTEXT"].fields}
+        self.assertEqual(fields["Rip"], "get_i64_at_248")
+        self.assertEqual(fields["X0"], "get_i64_at_256")
+        self.assertEqual(fields["Lr"], "get_i64_at_496")
+        self.assertEqual(fields["VectorControl"], "get_i64_at_920")
+        self.assertEqual(fields["LastExceptionFromRip"], "get_i64_at_960")
+        self.assertNotIn("X", fields)
+
+    def test_sizes_table(self):
+        """The conformance table of type sizes."""
+        path = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data", "sizes.tsv")
+        sizes = {s.name: s.size for _, s in items("structs")}
+        wrong = []
+        with open(path) as f:
+            next(f)
+            for line in f:
+                name, size = line.split()
+                if sizes.get(name) != int(size):
+                    wrong.append((name, size, sizes.get(name)))
+        self.assertEqual(wrong, [])
+
+    def test_flattening(self):
+        s = {x.name: x for _, x in items("structs")}
+
+        def fields(name):
+            return [(f.name, f.get.name) for f in s[name].fields]
+
+        self.assertEqual([n for n, _ in fields("IN_ADDR")],
+                         ["S_un_S_un_b_s_b1", "S_un_S_un_b_s_b2", "S_un_S_un_b_s_b3", "S_un_S_un_b_s_b4",
+                          "S_un_S_un_w_s_w1", "S_un_S_un_w_s_w2", "S_un_S_addr"])
+        self.assertEqual(fields("INPUT"), [("type", "get_u32_at_0"), ("mi", "get_ref_MOUSEINPUT_at_8"),
+                                           ("ki", "get_ref_KEYBDINPUT_at_8"), ("hi", "get_ref_HARDWAREINPUT_at_8")])
+        self.assertEqual([n for n, _ in fields("DECIMAL")],
+                         ["wReserved", "scale", "sign", "signscale", "Hi32", "Lo32", "Mid32", "Lo64"])
+        self.assertEqual(dict(fields("SCOPE_ID"))["Level"], "get_bits_28_4_of_u32_at_0")
+        self.assertEqual(dict(fields("MENUBARINFO"))["fBarFocused"], "get_sbits_0_1_of_u32_at_40")
+        self.assertEqual(dict(fields("RTL_BALANCED_NODE"))["Balance"], "get_bits_0_2_of_u8_at_16")
+        self.assertEqual(dict(fields("PROPERTYKEY"))["fmtid"], "get_ref_Guid_at_0")
+        self.assertEqual(dict(fields("VARIANT"))["parray"], "get_pref_SAFEARRAY_at_8")
+        # Pointers to pointers to records are references of the record.
+        self.assertEqual(dict(fields("PROPVARIANT"))["pparray"], "get_pref_SAFEARRAY_at_8")
+        self.assertEqual(dict(fields("DHCP_ALL_OPTIONS"))["VendorOptions"],
+                         "get_pref_DHCP_ALL_OPTIONS$_Anonymous_e__Struct_at_16")
+        self.assertNotIn("Name", dict(fields("IMAGE_SECTION_HEADER")))
+        self.assertEqual(s["APP_LOCAL_DEVICE_ID"].fields, [])
+
+    def test_shared_assignment_functions(self):
+        s = {x.name: x for _, x in items("structs")}
+        self.assertEqual(s["RECT"].newindex, s["RECTL"].newindex)
+        self.assertEqual(s["POINT"].newindex, s["POINTL"].newindex)
+        self.assertEqual(s["SIZE"].newindex, s["DISPLAYCONFIG_2DREGION"].newindex)
+        self.assertEqual(s["APP_LOCAL_DEVICE_ID"].newindex, "newindex_ignore")
+        by_name = collections.defaultdict(set)
+        for _, x in items("structs"):
+            by_name[x.newindex].add(tuple((f.name, f.set.name) for f in x.fields))
+        self.assertEqual([n for n, sets in by_name.items() if len(sets) > 1], [])
+
+
+class Totals(unittest.TestCase):
+    def test_wrappers(self):
+        wrappers = [w for _, w in items("wrappers")]
+        self.assertEqual(len(wrappers), 17535)
+        self.assertEqual(len({w.name for w in wrappers}), 17535)
+        libraries = collections.Counter(w.library for w in wrappers)
+        self.assertEqual(len(libraries), 352)
+        self.assertEqual(libraries["kernel32"], 1286)
+        self.assertEqual(libraries["user32"], 760)
+        self.assertEqual(libraries["iphlpapi"], 197)
+        self.assertEqual(libraries["iphlpapi.dll"], 4)
+        self.assertEqual(libraries["winspool.drv"], 172)
+        self.assertEqual(sum(n for lib, n in libraries.items() if lib.startswith("api-ms-win-")), 260)
+        self.assertEqual(sum(1 for lib in libraries if lib.startswith("api-ms-win-")), 64)
+        results = collections.Counter(w.result[0] for w in wrappers)
+        self.assertEqual(dict(results), {
+            "i32": 6672, "u32": 4080, "bool": 3389, "ptr": 1346 + 14, "void": 1335, "i64": 345,
+            "boolean": 103, "i8": 102, "u16": 47, "i16": 45, "u8": 21, "struct": 18, "f64": 15, "f32": 3})
+
+    def test_constants(self):
+        kinds = collections.Counter(c.kind for _, c in items("constants"))
+        self.assertEqual(kinds["int"], 143034)
+        self.assertEqual(kinds["float"], 323)
+        self.assertEqual(kinds["guid"] + kinds["record"] + kinds["bytes"], 8232)
+        self.assertEqual(kinds["ansi"] + kinds["wide"], 7149)
+        foundation = [c for a, c in items("constants") if a.namespace == "Foundation"]
+        self.assertEqual(len(foundation), 10161)
+
+    def test_types(self):
+        structs = [s for _, s in items("structs")]
+        typedefs = [t for _, t in items("typedefs")]
+        callbacks = [c for _, c in items("callbacks")]
+        self.assertEqual(len(typedefs), 437)
+        self.assertEqual(len(callbacks), 2969)
+        names = [x.name for x in structs + typedefs + callbacks]
+        self.assertEqual(len(names), len(set(names)), "a type name registered twice")
+        self.assertEqual(sum(1 for s in structs if s.alias and s.name.endswith("_A")), 69)
+        self.assertEqual(sum(1 for s in structs if s.alias and not s.name.endswith("_A")), 418)
+        self.assertEqual(sum(1 for s in structs if s.is_class), 2500)
+
+    def test_function_aliases(self):
+        self.assertEqual(len(items("aliases")), 1895)
+        names = {a for _, (a, _) in items("aliases")}
+        self.assertIn("CreateWindowEx", names)
+        self.assertIn("IsCharLower", names)
+        self.assertNotIn("InternetSetStatusCallback", names)
+
+    def test_trampolines(self):
+        with open(TRAMPOLINES) as f:
+            catalogue = set(re.findall(r"^TRAMPOLINE\((\w+)", f.read(), re.M))
+        used = {c.trampoline for _, c in items("callbacks")}
+        self.assertEqual(len(catalogue), 634)
+        self.assertEqual(used, catalogue)
+        by_name = {c.name: c.trampoline for _, c in items("callbacks")}
+        self.assertEqual(by_name["WNDPROC"], "trampoline_x64_u32_x64_x64_ret_i64")
+        self.assertEqual(by_name["FARPROC"], "trampoline_void_ret_i64")
+        self.assertEqual(by_name["PAPCFUNC"], "trampoline_x64_ret_void")
+        self.assertEqual(by_name["MagImageScalingCallback"], "trampoline_x64_x64_s40_x64_s40_s16_s16_x64_ret_bool")
+
+
+if __name__ == "__main__":
+    unittest.main()
