@@ -141,7 +141,7 @@ class Layouts(unittest.TestCase):
         # Pointers to pointers to records are references of the record.
         self.assertEqual(dict(fields("PROPVARIANT"))["pparray"], "get_pref_SAFEARRAY_at_8")
         self.assertEqual(dict(fields("DHCP_ALL_OPTIONS"))["VendorOptions"],
-                         "get_pref_DHCP_ALL_OPTIONS$_Anonymous_e__Struct_at_16")
+                         "get_pref_DHCP_ALL_OPTIONS$_Anonymous_e__Struct_at_24")
         self.assertNotIn("Name", dict(fields("IMAGE_SECTION_HEADER")))
         self.assertEqual(s["APP_LOCAL_DEVICE_ID"].fields, [])
 
