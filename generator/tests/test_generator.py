@@ -193,6 +193,7 @@ class Totals(unittest.TestCase):
         self.assertEqual(len(callbacks), 2969)
         names = [x.name for x in structs + typedefs + callbacks]
         self.assertEqual(len(names), len(set(names)), "a type name registered twice")
+        self.assertEqual(len(names), 18117)
         self.assertEqual(sum(1 for s in structs if s.alias and s.name.endswith("_A")), 69)
         self.assertEqual(sum(1 for s in structs if s.alias and not s.name.endswith("_A")), 418)
         self.assertEqual(sum(1 for s in structs if s.is_class), 2500)

@@ -368,6 +368,9 @@ class Model:
                     continue
                 if kind in ("Struct", "Union"):
                     rec = cat.records[(ns, t["Name"])]
+                    added = rules.RECORD_ADDITIONS.get((ns, t["Name"]))
+                    if added:
+                        area.structs.append(self.struct_type(Record(dict(t, Name=added), ns), struct_names))
                     st = self.struct_type(rec, struct_names)
                     if st.alias in type_names:
                         st.alias = None

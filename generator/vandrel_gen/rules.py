@@ -128,6 +128,14 @@ def constant_name(area_key, enum, value_name):
     return value_name
 
 
+# Types that an area has beyond the metadata: the new type's name, set up
+# right before the type it copies the layout of.
+RECORD_ADDITIONS = {
+    # The ANSI provider table of the trust provider interface, which the
+    # metadata has only in its wide form; the same layout.
+    ("Security.Cryptography", "VTableProvStrucW"): "VTableProvStruc",
+}
+
 # Items that an area leaves out although the metadata has them.
 LEFT_OUT_TYPES = {
     # These names belong to another area's type, registered earlier.
