@@ -3,7 +3,7 @@ local t = require("testing")
 
 t.eq("hInstance is light userdata", type(hInstance), "userdata")
 t.check("hInstance is not NULL", tostring(hInstance) ~= tostring(hPrevInst))
-t.eq("hPrevInst is NULL", tostring(hPrevInst):match("0+$") ~= nil, true)
+t.eq("hPrevInst is NULL", tostring(hPrevInst):match("^userdata: 0+$") ~= nil, true)
 t.eq("nCmdShow is SW_SHOWDEFAULT", nCmdShow, 10)
 t.eq("memtostr is a native function", type(memtostr), "function")
 t.eq("no arg table", arg, nil)
