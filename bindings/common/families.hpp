@@ -53,14 +53,15 @@ struct Constant {
 // Struct, union and class types.
 
 struct Field {
-  const char* name;
-  uint32_t length;  // of the name
+  const char* keys;  // "get_<name>", a NUL, "set_<name>"
+  uint32_t length;   // of the name
   uint32_t get;     // index into vandrel_accessors
   uint32_t set;
 };
 
 struct StructType {
   const char* name;
+  const char* typeName;  // the name followed by "(type)"
   uint32_t size;
   uint32_t fieldCount;
   const Field* fields;
@@ -88,6 +89,7 @@ enum ElementKind : uint8_t {
 
 struct TypedefType {
   const char* name;
+  const char* typeName;
   uint32_t size;
   ElementKind element;
   uint32_t len;  // index into vandrel_lengths

@@ -7,14 +7,6 @@
 namespace vandrel {
 namespace {
 
-// The key "get_" or "set_" followed by a field name.
-void push_accessor_name(lua_State* L, const char* prefix, const Field& f) {
-  char name[260];
-  std::memcpy(name, prefix, 4);
-  std::memcpy(name + 4, f.name, f.length);
-  lua_pushlstring(L, name, f.length + 4);
-}
-
 template <typename Each>
 void for_parts(const Area& area, Each each) {
   for (uint32_t p = 0; p < area.partCount; p++) each(*area.parts[p]);
@@ -36,7 +28,7 @@ void new_metatable(lua_State* L, const char* name, int size) {
 void setup_struct(lua_State* L, const StructType& t, const lua_CFunction* fns) {
   new_metatable(L, t.name, 5 + 2 * static_cast<int>(t.fieldCount));
   lua_createtable(L, 0, 4);
-  lua_pushfstring(L, "%s(type)", t.name);
+  lua_pushstring(L, t.typeName);
   lua_setfield(L, -2, "__name");
   lua_pushcfunction(L, vandrel_lengths[t.len]);
   lua_setfield(L, -2, "__len");
@@ -55,10 +47,10 @@ void setup_struct(lua_State* L, const StructType& t, const lua_CFunction* fns) {
   lua_setfield(L, -2, "__newindex");
   for (uint32_t i = 0; i < t.fieldCount; i++) {
     const Field& f = t.fields[i];
-    push_accessor_name(L, "get_", f);
+    lua_pushlstring(L, f.keys, f.length + 4);
     lua_pushcfunction(L, vandrel_accessors[f.get]);
     lua_rawset(L, -3);
-    push_accessor_name(L, "set_", f);
+    lua_pushlstring(L, f.keys + f.length + 5, f.length + 4);
     lua_pushcfunction(L, vandrel_accessors[f.set]);
     lua_rawset(L, -3);
   }

@@ -83,7 +83,7 @@ const ElementFunctions kElements[] = {
 void setup_typedef(lua_State* L, const TypedefType& t, lua_CFunction ctor) {
   luaL_newmetatable(L, t.name);
   lua_createtable(L, 0, 4);
-  lua_pushfstring(L, "%s(type)", t.name);
+  lua_pushstring(L, t.typeName);
   lua_setfield(L, -2, "__name");
   lua_pushcfunction(L, vandrel_lengths[t.len]);
   lua_setfield(L, -2, "__len");

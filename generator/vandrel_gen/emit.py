@@ -14,7 +14,7 @@ ELEM = {"ptr": "ELEM_PTR", "int64": "ELEM_INT64", "i32": "ELEM_I32", "u32": "ELE
         "u16": "ELEM_U16", "i8": "ELEM_I8", "u8": "ELEM_U8", "f32": "ELEM_F32"}
 
 # Descriptor sizes that the thunks step by; the C++ side checks them.
-SIZEOF = {"Wrapper": 64, "StructType": 40, "TypedefType": 24, "CallbackType": 16}
+SIZEOF = {"Wrapper": 64, "StructType": 48, "TypedefType": 32, "CallbackType": 16}
 
 ACCESSOR_IMPL = {
     "i8": "vandrel_get_i8", "u8": "vandrel_get_u8", "i16": "vandrel_get_i16", "u16": "vandrel_get_u16",
@@ -236,21 +236,24 @@ class Emitter:
                 if s.fields:
                     L.append(f"static const Field f{n}_{i}[] = {{")
                     for f in s.fields:
-                        L.append(f"  {{{c_text(f.name)}, {len(f.name.encode())}, "
+                        # "get_<name>", a NUL, "set_<name>": the field's name and both keys.
+                        keys = c_string(("get_" + f.name + "\0set_" + f.name).encode())
+                        L.append(f"  {{{keys}, {len(f.name.encode())}, "
                                  f"{self.accessor_index[f.get.name]}, {self.accessor_index[f.set.name]}}},")
                     L.append("};")
             L.append(f'extern "C" {{ extern const StructType vandrel_s{n}[]; const StructType vandrel_s{n}[] = {{')
             for i, s in enumerate(p.structs):
                 fields = f"f{n}_{i}" if s.fields else "nullptr"
                 alias = c_text(s.alias) if s.alias else "nullptr"
-                L.append(f"  {{{c_text(s.name)}, {s.size}, {len(s.fields)}, {fields}, "
+                L.append(f"  {{{c_text(s.name)}, {c_text(s.name + '(type)')}, {s.size}, {len(s.fields)}, {fields}, "
                          f"{self.length_index[s.size]}, {self.newindex_index[s.newindex]}, {alias}}},")
             L.append("};}")
             L.append(f'extern "C" const lua_CFunction vandrel_sf{n}[];')
         if p.typedefs:
             L.append(f'extern "C" {{ extern const TypedefType vandrel_t{n}[]; const TypedefType vandrel_t{n}[] = {{')
             for t in p.typedefs:
-                L.append(f"  {{{c_text(t.name)}, {t.size}, {ELEM[t.elem]}, {self.length_index[t.size]}}},")
+                L.append(f"  {{{c_text(t.name)}, {c_text(t.name + '(type)')}, {t.size}, {ELEM[t.elem]}, "
+                         f"{self.length_index[t.size]}}},")
             L.append("};}")
             L.append(f'extern "C" const lua_CFunction vandrel_tf{n}[];')
         if p.callbacks:

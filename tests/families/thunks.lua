@@ -59,10 +59,11 @@ t.eq("step 6 jumps to it", steps[6], "FF E0")
 -- A function's small reference takes the short form; thunks lie back to
 -- back.
 local f = function() return 1 end
-local a = FARPROC(f)
+local fa = function() return 1 end
+local a = FARPROC(fa)
 local b = FARPROC(f)
 local asteps, asize = split(bytes(a, 52))
-t.eq("a small reference", asteps[3], load(ref_of(f)))
+t.eq("a small reference", asteps[3], load(ref_of(fa)))
 t.eq("the same variables", asteps[2] .. asteps[4], steps[2] .. steps[4])
 t.eq("the same trampoline for the same type", asteps[5], steps[5])
 t.eq("the nil callback's thunk is followed by the next", address(a) - address(nilcb), size)
@@ -88,7 +89,7 @@ t.check("the last thunk ends inside the page", used <= 4096, used)
 t.check("the next would start beyond 4044 bytes", used > 4044, used)
 local refs = 0
 for k, v in pairs(debug.getregistry()) do if rawequal(v, f) then refs = refs + 1 end end
-t.eq("a refused callback still keeps its value referenced", refs, made + 4)
+t.eq("a refused callback still keeps its value referenced", refs, made + 3)
 t.raises("and every later attempt fails the same way", function() return FARPROC(f) end,
   "more than 78 callbacks allocated", false)
 t.eq("existing callbacks still work", CallWindowProcA(last, nil, 0, 0, 0), 1)
