@@ -63,8 +63,10 @@ counters.cb = #PROCESS_MEMORY_COUNTERS
 K32GetProcessMemoryInfo(GetCurrentProcess(), counters, #PROCESS_MEMORY_COUNTERS)
 local globals = 0
 for _ in pairs(_G) do globals = globals + 1 end
-io.stdout:write(string.format("lua heap %.1f MiB, private %.1f MiB, working set %.1f MiB, %d globals\\n",
+local out = assert(io.open(os.getenv("VANDREL_BENCH_OUT"), "w"))
+out:write(string.format("Lua heap %.1f MiB, private bytes %.1f MiB, working set %.1f MiB, %d globals",
   collectgarbage("count") / 1024, counters.PagefileUsage / 2^20, counters.WorkingSetSize / 2^20, globals))
+out:close()
 """)
     script = "Z:" + empty.replace("/", "\\")
     for exe in ("vandrel.exe", "lua_bare.exe"):  # warm the caches
@@ -78,8 +80,11 @@ io.stdout:write(string.format("lua heap %.1f MiB, private %.1f MiB, working set 
     print(f"bare Lua 5.5 interpreter: {bare * 1000:.0f} ms (median of {args.runs})")
     print(f"vandrel.exe:              {host * 1000:.0f} ms (median of {args.runs})")
     print(f"ratio:                    {host / bare:.2f}")
-    _, out = run_once(wine, os.path.join(build, "vandrel.exe"), "Z:" + memory.replace("/", "\\"), env)
-    print("after registration:      ", out.strip().splitlines()[-1] if out.strip() else "(no report)")
+    report = os.path.join(folder, "memory.txt")
+    env["VANDREL_BENCH_OUT"] = "Z:" + report.replace("/", "\\")
+    run_once(wine, os.path.join(build, "vandrel.exe"), "Z:" + memory.replace("/", "\\"), env)
+    with open(report) as f:
+        print("after registration:       " + f.read().strip())
 
 
 if __name__ == "__main__":

@@ -12,6 +12,9 @@ endforeach()
 add_library(lua STATIC ${lua_sources})
 target_include_directories(lua PUBLIC ${LUA_SOURCE_DIR}/src)
 target_compile_options(lua PRIVATE -O2 -w -flto)
+# The host interns some 300,000 strings before a script runs: a string table
+# of that size from the start saves rehashing it over and over.
+target_compile_definitions(lua PRIVATE MINSTRTABSIZE=524288)
 target_link_options(lua INTERFACE -flto=auto -O2)
 
 add_executable(lua_bare ${LUA_SOURCE_DIR}/src/lua.c)

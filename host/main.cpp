@@ -63,6 +63,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInst, PWSTR pCmdLine, in
   lua_State* L = luaL_newstate();
   if (L == nullptr) return 1;
   lua_warning(L, "@off", 0);
+  lua_gc(L, LUA_GCSTOP);  // everything made before the script stays alive
   // A globals table sized for every binding, so that it never rehashes.
   lua_createtable(L, 0, vandrel_global_count);
   lua_rawseti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
@@ -71,9 +72,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInst, PWSTR pCmdLine, in
   luaL_loadbufferx(L, errorHandlerChunk, sizeof(errorHandlerChunk) - 1, errorHandlerChunk, nullptr);
   errorHandlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
-  lua_gc(L, LUA_GCSTOP);  // everything registration makes stays alive
   register_all(L);
-  lua_gc(L, LUA_GCRESTART);
 
   luaL_newmetatable(L, "L");
   lua_pushcfunction(L, luaW_widetostring);
@@ -97,6 +96,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInst, PWSTR pCmdLine, in
   // function.
   luaL_loadbufferx(L, boot, boot_size, "_boot", "B");
   lua_call(L, 0, 0);
+  lua_gc(L, LUA_GCRESTART);
 
   lua_rawgeti(L, LUA_REGISTRYINDEX, errorHandlerRef);
   if (luaL_loadfilex(L, path, nullptr) == LUA_OK) {

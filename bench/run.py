@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Vandrel's benchmarks, run under Wine and reported together:
+
+    python3 bench/run.py BUILD_DIR
+
+- start-up: an empty script, vandrel.exe against the bare Lua interpreter,
+  and the memory held after registration (startup.py);
+- per-call cost of wrappers and of a callback round trip, as ratios to
+  Lua's own math.abs in the same process (calls.lua);
+- the same exports called from C, for reference (native.c).
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    build = os.path.abspath(sys.argv[1])
+    env = dict(os.environ, WINEPREFIX=os.path.join(build, "wineprefix"), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    wine = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine64"
+
+    print("== start-up")
+    subprocess.run([sys.executable, os.path.join(here, "startup.py"), build], check=True)
+
+    print("== calls")
+    out = tempfile.mktemp(suffix=".txt")
+    env["VANDREL_BENCH_OUT"] = "Z:" + out.replace("/", "\\")
+    subprocess.run([wine, os.path.join(build, "vandrel.exe"), "Z:" + os.path.join(here, "calls.lua")],
+                   env=env, check=True, stdin=subprocess.DEVNULL)
+    with open(out) as f:
+        print(f.read().rstrip())
+    os.unlink(out)
+    native = subprocess.run([wine, os.path.join(build, "bench_native.exe")], env=env, check=True,
+                            capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    print(native.stdout.rstrip())
+
+
+if __name__ == "__main__":
+    main()
