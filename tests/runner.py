@@ -11,14 +11,17 @@ unfinished, when any case failed, when the process outlives its timeout,
 or when an expectation given on the command line does not hold.
 """
 import argparse
+import fcntl
 import json
 import os
 import pty
 import re
 import select
 import signal
+import struct
 import sys
 import tempfile
+import termios
 import time
 
 PROMPT = b"Press any key to continue"
@@ -60,6 +63,8 @@ def run(args):
     pid, fd = pty.fork()
     if pid == 0:
         try:
+            # A wide terminal, so that no console line wraps.
+            fcntl.ioctl(sys.stdin.fileno(), termios.TIOCSWINSZ, struct.pack("HHHH", 60, 500, 0, 0))
             os.chdir(args.cwd or args.build)
             os.execve(wine, argv, env)
         finally:
