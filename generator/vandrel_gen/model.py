@@ -115,6 +115,7 @@ class Model:
             if t["Kind"] == "Native" and t["Name"] == "Guid":
                 return Constant(name, "guid", uuid.UUID(value).bytes_le)
             encoding = rules.text_encoding(ns, name, self.cat.text_encodings[(ns, name)])
+            value = rules.text_value(value)
             if name in ("U8_LEAD3_T1_BITS", "U8_LEAD4_T1_BITS"):
                 return Constant(name, "bytes", value.encode("latin-1"))
             if encoding == "ansi":
@@ -267,6 +268,8 @@ class Model:
         if k == "ptr":
             setter = self.accessor(f"set_ptr_at_{off}", "set_ptr", off)
             p = ct.pointee
+            if p is not None and p.kind == "struct" and not rules.namespace_is_bound(p.record.namespace):
+                p = None  # its type is not bound: nothing could ever be found under its name
             if p is not None:
                 target = "Guid" if p.kind == "guid" else self.record_name(p.record)
                 return (self.accessor(f"get_pref_{target}_at_{off}", "pref", off, target), setter)

@@ -151,6 +151,8 @@ LEFT_OUT_CONSTANTS = {
 def text_encoding(ns, name, listed):
     """Whether a text constant is ANSI or wide, where the areas state it
     differently from the encodings table."""
+    if ns == "Storage.IscsiDisc":
+        return "ansi"  # every text of the iSCSI area is 8-bit
     if ns == "Networking.Ldap":
         # LDAP's unsuffixed texts are 8-bit, their _W twins wide; one OID
         # text is wide although unsuffixed.
@@ -182,6 +184,9 @@ CRYPTOGRAPHY_ANSI = [
 ]
 
 TEXT_ENCODINGS = {
+    ("Security.Cryptography.UI", "szCERT_CERTIFICATE_ACTION_VERIFY"): "ansi",
+    ("Storage.Imapi", "IMAPI2FS_FullVersion_STR"): "ansi",
+    ("System.ClrHosting", "DEPRECATED_CLR_API_MESG"): "ansi",
     **{("Security.Cryptography", n): "wide" for n in CRYPTOGRAPHY_WIDE},
     **{("Security.Cryptography", n): "ansi" for n in CRYPTOGRAPHY_ANSI},
     ("Devices.ImageAcquisition", "WIAU_DEBUG_TSTR"): "ansi",
@@ -192,3 +197,10 @@ TEXT_ENCODINGS = {
     ("System.Iis", "WEB_CORE_SHUTDOWN_DLL_ENTRY"): "ansi",
     ("System.Iis", "WEB_CORE_SET_METADATA_DLL_ENTRY"): "ansi",
 }
+
+
+def text_value(value):
+    """The text of a string constant. Where a header wrote an octal NUL
+    ("\\000") inside a text, the metadata holds a NUL followed by "00"; the
+    text has the NUL alone."""
+    return value.replace("\x0000", "\x00")
