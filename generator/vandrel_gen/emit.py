@@ -293,42 +293,33 @@ class Emitter:
             for e in entries:
                 data.append(f"\t.quad {e}")
 
+        def thunks(table_symbol, items, label, descriptors, size, target):
+            # One thunk per item: its descriptor in RDX, then the shared body.
+            names = []
+            for i, item in enumerate(items):
+                text.append(f"{label}_{i}:\tleaq {descriptors}+{i * size}(%rip), %rdx\n\tjmp {target(item)}")
+                names.append(f"{label}_{i}")
+            table(table_symbol, names)
+
         for p in parts:
             n = p.index
             if p.wrappers:
-                names = []
-                for i in range(len(p.wrappers)):
-                    label = f".Lw{n}_{i}"
-                    sig = self.signatures[signature(p.wrappers[i])]
-                    text.append(f"{label}:\tleaq vandrel_w{n}+{i * SIZEOF['Wrapper']}(%rip), %rdx\n"
-                                f"\tjmp vandrel_sig{sig}")
-                    names.append(label)
-                table(f"vandrel_wf{n}", names)
+                thunks(f"vandrel_wf{n}", p.wrappers, f".Lw{n}", f"vandrel_w{n}", SIZEOF["Wrapper"],
+                       lambda w: f"vandrel_sig{self.signatures[signature(w)]}")
             if p.structs:
+                functions = [(i, fn) for i in range(len(p.structs)) for fn in ("ctor", "tostring", "bnot", "index")]
                 names = []
-                for i in range(len(p.structs)):
-                    for fn in ("ctor", "tostring", "bnot", "index"):
-                        label = f".Ls{n}_{i}_{fn}"
-                        text.append(f"{label}:\tleaq vandrel_s{n}+{i * SIZEOF['StructType']}(%rip), %rdx\n"
-                                    f"\tjmp vandrel_struct_{fn}")
-                        names.append(label)
+                for i, fn in functions:
+                    text.append(f".Ls{n}_{i}_{fn}:\tleaq vandrel_s{n}+{i * SIZEOF['StructType']}(%rip), %rdx\n"
+                                f"\tjmp vandrel_struct_{fn}")
+                    names.append(f".Ls{n}_{i}_{fn}")
                 table(f"vandrel_sf{n}", names)
             if p.typedefs:
-                names = []
-                for i in range(len(p.typedefs)):
-                    label = f".Lt{n}_{i}"
-                    text.append(f"{label}:\tleaq vandrel_t{n}+{i * SIZEOF['TypedefType']}(%rip), %rdx\n"
-                                f"\tjmp vandrel_typedef_ctor")
-                    names.append(label)
-                table(f"vandrel_tf{n}", names)
+                thunks(f"vandrel_tf{n}", p.typedefs, f".Lt{n}", f"vandrel_t{n}", SIZEOF["TypedefType"],
+                       lambda _: "vandrel_typedef_ctor")
             if p.callbacks:
-                names = []
-                for i in range(len(p.callbacks)):
-                    label = f".Lc{n}_{i}"
-                    text.append(f"{label}:\tleaq vandrel_cb{n}+{i * SIZEOF['CallbackType']}(%rip), %rdx\n"
-                                f"\tjmp vandrel_callback_ctor")
-                    names.append(label)
-                table(f"vandrel_cf{n}", names)
+                thunks(f"vandrel_cf{n}", p.callbacks, f".Lc{n}", f"vandrel_cb{n}", SIZEOF["CallbackType"],
+                       lambda _: "vandrel_callback_ctor")
         return "\n".join(text + data) + "\n"
 
     def signatures_cpp(self, unit):
