@@ -205,6 +205,21 @@ class Totals(unittest.TestCase):
         self.assertIn("IsCharLower", names)
         self.assertNotIn("InternetSetStatusCallback", names)
 
+    def test_names_stored_twice(self):
+        """Only these names are stored by two registrations (the later wins)."""
+        count = collections.Counter()
+        for a in model().areas:
+            names = [x.name for x in a.constants + a.wrappers + a.structs + a.typedefs + a.callbacks]
+            names += [x.alias for x in a.structs if x.alias] + [alias for alias, _ in a.aliases]
+            count.update(names)
+        count.update(["select"])  # Lua's own, before the bindings
+        twice = sorted(n for n, k in count.items() if k > 1)
+        ae = ["AE_ACLMOD", "AE_CLOSEFILE", "AE_CONNREJ", "AE_CONNSTART", "AE_CONNSTOP", "AE_LOCKOUT",
+              "AE_NETLOGOFF", "AE_NETLOGON", "AE_RESACCESS", "AE_RESACCESSREJ", "AE_SERVICESTAT",
+              "AE_SESSLOGOFF", "AE_SESSLOGON", "AE_SESSPWERR", "AE_SRVSTATUS", "AE_UASMOD"]
+        self.assertEqual(twice, sorted(ae + ["HTTP_VERSION", "Process", "Reserved1", "URL_COMPONENTS",
+                                             "VK_F", "eAll", "select"]))
+
     def test_trampolines(self):
         with open(TRAMPOLINES) as f:
             catalogue = set(re.findall(r"^TRAMPOLINE\((\w+)", f.read(), re.M))
