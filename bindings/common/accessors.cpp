@@ -39,7 +39,7 @@ const void* copy_source(lua_State* L, size_t size) {
   int type = lua_type(L, -1);
   bool bounded = type == LUA_TSTRING;
   if (type == LUA_TUSERDATA) bounded = lua_touserdata(L, -1) == src;
-  if (bounded && lua_rawlen(L, -1) < size) luaL_error(L, "access beyond the end of a value");
+  if (bounded && lua_rawlen(L, -1) < size) beyond_value(L);
   return src;
 }
 

@@ -148,6 +148,10 @@ void setup_callback(lua_State* L, const CallbackType& type, lua_CFunction ctor);
 // attempted" for NULL, and an error for an access of `need` bytes that would
 // go beyond the block of a value.
 void* object_at(lua_State* L, int idx, size_t need);
+// The same address and the size of the value's block (SIZE_MAX where the
+// extent is unknown: light userdata and references).
+void* object_span(lua_State* L, int idx, size_t* limit);
+[[noreturn]] void beyond_value(lua_State* L);
 [[noreturn]] void null_dereference(lua_State* L);
 void push_reference(lua_State* L, void* address, const char* type);
 

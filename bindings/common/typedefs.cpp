@@ -9,12 +9,15 @@
 namespace vandrel {
 namespace {
 
-// The address of element i at stack index 1; a value's own block bounds i.
+// The address of element i (slot 2's integer conversion, or 0) at stack
+// index 1; a value's own block bounds i. NULL is refused before the key is
+// looked at.
 template <size_t Size>
-char* element(lua_State* L, lua_Integer i) {
-  size_t need = SIZE_MAX;
-  if (i >= 0 && static_cast<uint64_t>(i) < SIZE_MAX / Size - 1) need = (static_cast<size_t>(i) + 1) * Size;
-  char* base = static_cast<char*>(object_at(L, 1, need));
+char* element(lua_State* L, int key) {
+  size_t limit;
+  char* base = static_cast<char*>(object_span(L, 1, &limit));
+  lua_Integer i = key ? lua_tointegerx(L, key, nullptr) : 0;
+  if (limit != SIZE_MAX && (i < 0 || static_cast<uint64_t>(i) >= limit / Size)) beyond_value(L);
   return base + static_cast<uint64_t>(i) * Size;
 }
 
@@ -32,10 +35,7 @@ void push_element(lua_State* L, const char* p) {
 
 template <typename T>
 int read(lua_State* L) {
-  // NULL is refused before the key is looked at.
-  object_at(L, 1, 0);
-  lua_Integer i = lua_tointegerx(L, 2, nullptr);
-  push_element<T>(L, element<sizeof(T)>(L, i));
+  push_element<T>(L, element<sizeof(T)>(L, 2));
   return 1;
 }
 
@@ -47,9 +47,7 @@ int bnot(lua_State* L) {
 
 template <typename T>
 int write(lua_State* L) {
-  object_at(L, 1, 0);
-  lua_Integer i = lua_tointegerx(L, 2, nullptr);
-  char* p = element<sizeof(T)>(L, i);
+  char* p = element<sizeof(T)>(L, 2);
   T v;
   if constexpr (std::is_same_v<T, void*>)
     v = luaW_topointer(L, 3);

@@ -12,13 +12,9 @@ void null_dereference(lua_State* L) {
   __builtin_unreachable();
 }
 
-[[noreturn]] static void beyond_block(lua_State* L) {
-  luaL_error(L, "access beyond the end of a value");
-  __builtin_unreachable();
-}
-
-void* object_at(lua_State* L, int idx, size_t need) {
+void* object_span(lua_State* L, int idx, size_t* limit) {
   void* p = nullptr;
+  *limit = SIZE_MAX;
   switch (lua_type(L, idx)) {
     case LUA_TLIGHTUSERDATA:
       p = lua_touserdata(L, idx);
@@ -30,8 +26,7 @@ void* object_at(lua_State* L, int idx, size_t need) {
       if (holds_address) {
         p = *static_cast<void**>(block);
       } else {
-        // A value knows its own size: never touch bytes past its block.
-        if (lua_rawlen(L, idx) < need) beyond_block(L);
+        *limit = lua_rawlen(L, idx);  // a value knows its own size
         p = block;
       }
       break;
@@ -40,6 +35,18 @@ void* object_at(lua_State* L, int idx, size_t need) {
       break;
   }
   if (p == nullptr) null_dereference(L);
+  return p;
+}
+
+void beyond_value(lua_State* L) {
+  luaL_error(L, "access beyond the end of a value");
+  __builtin_unreachable();
+}
+
+void* object_at(lua_State* L, int idx, size_t need) {
+  size_t limit;
+  void* p = object_span(L, idx, &limit);
+  if (need > limit) beyond_value(L);
   return p;
 }
 
