@@ -205,6 +205,29 @@ class Totals(unittest.TestCase):
         self.assertIn("IsCharLower", names)
         self.assertNotIn("InternetSetStatusCallback", names)
 
+    def test_area_totals(self):
+        """Each area's stated totals (the cells the table fills)."""
+        path = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data", "area_totals.tsv")
+        areas = {a.key: a for a in model().areas}
+        wrong = []
+        with open(path) as f:
+            header = next(f).rstrip("\n").split("\t")
+            for line in f:
+                row = dict(zip(header, line.rstrip("\n").split("\t")))
+                a = areas.get(row["area"])
+                if a is None:
+                    wrong.append((row["area"], "no such area"))
+                    continue
+                struct_aliases = sum(1 for s in a.structs if s.alias)
+                have = {"constants": len(a.constants), "wrappers": len(a.wrappers), "types": len(a.structs),
+                        "typedefs": len(a.typedefs), "callbacks": len(a.callbacks),
+                        "function_aliases": len(a.aliases), "struct_aliases": struct_aliases}
+                have["globals"] = sum(have.values())
+                for column, value in row.items():
+                    if column != "area" and value.strip() and int(value) != have[column]:
+                        wrong.append((row["area"], column, int(value), have[column]))
+        self.assertEqual(wrong, [])
+
     def test_names_stored_twice(self):
         """Only these names are stored by two registrations (the later wins)."""
         count = collections.Counter()
