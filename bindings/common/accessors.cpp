@@ -25,6 +25,25 @@ int set_int(lua_State* L, uint32_t off) {
   return 0;
 }
 
+template <typename T>
+int get_float(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + sizeof(T)));
+  T v;
+  std::memcpy(&v, p + off, sizeof v);
+  lua_pushnumber(L, v);
+  return 1;
+}
+
+// Floats and integers converted, anything else 0.0; FLOAT rounds to single
+// precision.
+template <typename T>
+int set_float(lua_State* L, uint32_t off) {
+  char* p = static_cast<char*>(object_at(L, 1, off + sizeof(T)));
+  T v = static_cast<T>(lua_tonumberx(L, -1, nullptr));
+  std::memcpy(p + off, &v, sizeof v);
+  return 0;
+}
+
 uint64_t load_word(const char* p, uint32_t width) {
   uint64_t w = 0;
   std::memcpy(&w, p, width);
@@ -59,35 +78,10 @@ int vandrel_set_i16(lua_State* L, uint32_t off) { return set_int<uint16_t>(L, of
 int vandrel_set_i32(lua_State* L, uint32_t off) { return set_int<uint32_t>(L, off); }
 int vandrel_set_i64(lua_State* L, uint32_t off) { return set_int<uint64_t>(L, off); }
 
-int vandrel_get_f32(lua_State* L, uint32_t off) {
-  char* p = static_cast<char*>(object_at(L, 1, off + 4));
-  float v;
-  std::memcpy(&v, p + off, 4);
-  lua_pushnumber(L, v);
-  return 1;
-}
-
-int vandrel_set_f32(lua_State* L, uint32_t off) {
-  char* p = static_cast<char*>(object_at(L, 1, off + 4));
-  float v = static_cast<float>(lua_tonumberx(L, -1, nullptr));
-  std::memcpy(p + off, &v, 4);
-  return 0;
-}
-
-int vandrel_get_f64(lua_State* L, uint32_t off) {
-  char* p = static_cast<char*>(object_at(L, 1, off + 8));
-  double v;
-  std::memcpy(&v, p + off, 8);
-  lua_pushnumber(L, v);
-  return 1;
-}
-
-int vandrel_set_f64(lua_State* L, uint32_t off) {
-  char* p = static_cast<char*>(object_at(L, 1, off + 8));
-  double v = lua_tonumberx(L, -1, nullptr);
-  std::memcpy(p + off, &v, 8);
-  return 0;
-}
+int vandrel_get_f32(lua_State* L, uint32_t off) { return get_float<float>(L, off); }
+int vandrel_set_f32(lua_State* L, uint32_t off) { return set_float<float>(L, off); }
+int vandrel_get_f64(lua_State* L, uint32_t off) { return get_float<double>(L, off); }
+int vandrel_set_f64(lua_State* L, uint32_t off) { return set_float<double>(L, off); }
 
 int vandrel_get_ptr(lua_State* L, uint32_t off) {
   char* p = static_cast<char*>(object_at(L, 1, off + 8));
