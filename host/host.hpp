@@ -12,6 +12,10 @@ extern int64_t errorHandlerRef;
 // The thread that runs wWinMain, the script and every callback.
 extern unsigned long luaW_scriptThread;
 
+// The state that wWinMain creates; callbacks fall back to it when the
+// coroutine that made them cannot take a call.
+extern lua_State* luaW_mainState;
+
 // Callback thunk page and the two values every thunk records.
 extern unsigned char* thunkPage;
 extern unsigned char* thunkNext;

@@ -9,6 +9,7 @@
 
 int64_t errorHandlerRef;
 unsigned long luaW_scriptThread;
+lua_State* luaW_mainState;
 
 namespace {
 
@@ -62,6 +63,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInst, PWSTR pCmdLine, in
   // installs the auxiliary panic function; warnings start off.
   lua_State* L = luaL_newstate();
   if (L == nullptr) return 1;
+  luaW_mainState = L;
   lua_warning(L, "@off", 0);
   lua_gc(L, LUA_GCSTOP);  // everything made before the script stays alive
   // A globals table sized for every binding, so that it never rehashes.

@@ -50,35 +50,57 @@ struct S {
   }
 };
 
-// Result kinds: the native type and how the Lua result becomes it.
+// Result kinds: the native type, how the Lua result becomes it, and what a
+// callback answers when its Lua function fails (or cannot run): the zero
+// of its kind.
 struct RVoid {
   using type = void;
 };
 template <typename T>
 struct RInteger {
   using type = T;
+  static constexpr type failure{};
   static type get(lua_State* L) { return static_cast<T>(lua_tointegerx(L, -1, nullptr)); }
 };
 using RI32 = RInteger<int32_t>;
 using RI64 = RInteger<int64_t>;
 using RU16 = RInteger<uint16_t>;
 using RU8 = RInteger<uint8_t>;
+// The status of an access check (RPC_IF_CALLBACK_FN and the like): a check
+// that fails refuses, RPC_S_ACCESS_DENIED, instead of granting with 0.
+struct RI32Denied : RI32 {
+  static constexpr type failure = 5;
+};
 struct RCbool {
   using type = bool;
+  static constexpr type failure{};
   static type get(lua_State* L) { return lua_tointegerx(L, -1, nullptr) != 0; }
 };
 struct RBool {
   using type = int32_t;
+  static constexpr type failure{};
   static type get(lua_State* L) { return lua_toboolean(L, -1) ? 1 : 0; }
 };
 struct RBoolean8 {
   using type = uint8_t;
+  static constexpr type failure{};
   static type get(lua_State* L) { return lua_toboolean(L, -1) ? 1 : 0; }
 };
 struct RPtr {
   using type = void*;
+  static constexpr type failure{};
   static type get(lua_State* L) { return luaW_topointer(L, -1); }
 };
+
+// The state a callback runs on. An object made inside a coroutine runs on
+// that coroutine while it is running or normal (it has frames and is not
+// suspended); once the coroutine is suspended or dead, its state cannot take
+// a call, and the callback runs on the main state instead.
+[[gnu::noinline]] lua_State* callback_state(lua_State* L) {
+  lua_Debug ar;
+  if (lua_status(L) == LUA_OK && lua_getstack(L, 0, &ar)) return L;
+  return luaW_mainState;
+}
 
 template <typename R, typename... A>
 typename R::type trampoline(typename A::type... args) {
@@ -86,25 +108,29 @@ typename R::type trampoline(typename A::type... args) {
   lua_State* L = callbackState;
   lua_Integer ref = callbackRef;
   constexpr int n = sizeof...(A);
+  constexpr bool results = !std::is_void_v<typename R::type>;
   // The Lua state belongs to the script's thread; a call from any other
-  // thread gets the zero of its result without running Lua.
+  // thread gets the failure result without running Lua.
   if (GetCurrentThreadId() != luaW_scriptThread) {
-    if constexpr (!std::is_void_v<typename R::type>) return typename R::type{};
+    if constexpr (results) return R::failure;
     else return;
   }
+  if (L != luaW_mainState) L = callback_state(L);
   int top = lua_gettop(L);
   lua_checkstack(L, n + 2);
   lua_rawgeti(L, LUA_REGISTRYINDEX, errorHandlerRef);
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
   (A::push(L, args), ...);
-  if constexpr (std::is_void_v<typename R::type>) {
-    lua_pcallk(L, n, 0, -(n + 2), 0, nullptr);
-    lua_settop(L, top);
-  } else {
-    lua_pcallk(L, n, 1, -(n + 2), 0, nullptr);
-    typename R::type result = R::get(L);
+  if constexpr (results) {
+    // After a failure the top holds the error object, whatever the handler
+    // did; the callback answers as for a failed call, not by converting it.
+    int status = lua_pcallk(L, n, 1, -(n + 2), 0, nullptr);
+    typename R::type result = status == LUA_OK ? R::get(L) : R::failure;
     lua_settop(L, top);
     return result;
+  } else {
+    lua_pcallk(L, n, 0, -(n + 2), 0, nullptr);
+    lua_settop(L, top);
   }
 }
 

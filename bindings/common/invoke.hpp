@@ -105,12 +105,24 @@ struct F64 {
   using native = double;
   static void push(lua_State* L, native v) { lua_pushnumber(L, v); }
 };
-// A structure result goes no further than the wrapper: it reports one
-// result without pushing one, so the caller sees the top of its own frame.
-template <int N>
+// A structure result: a new one-element value of its type, as T(1) makes,
+// holding the returned bytes.
+template <int N, const char* Type>
 struct Struct {
   using native = Record<N>;
-  static void push(lua_State*, const native&) {}
+  static void push(lua_State* L, const native& v) {
+    std::memcpy(lua_newuserdatauv(L, N, 0), v.bytes, N);
+    luaL_getmetatable(L, Type);
+    lua_setmetatable(L, -2);
+  }
+};
+// One whose type has no global: its bytes as a string.
+template <int N>
+struct Bytes {
+  using native = Record<N>;
+  static void push(lua_State* L, const native& v) {
+    lua_pushlstring(L, reinterpret_cast<const char*>(v.bytes), N);
+  }
 };
 
 }  // namespace res

@@ -198,6 +198,15 @@ class Totals(unittest.TestCase):
         self.assertEqual(sum(1 for s in structs if s.alias and not s.name.endswith("_A")), 418)
         self.assertEqual(sum(1 for s in structs if s.is_class), 2500)
 
+    def test_structure_results(self):
+        """A structure result names the type whose value it becomes."""
+        results = {w.name: (w.result, w.result_type) for _, w in items("wrappers") if w.result[0] == "struct"}
+        self.assertEqual(results["GetLargestConsoleWindowSize"], (("struct", 4), "COORD"))
+        self.assertEqual(results["FtAddFt"], (("struct", 8), "FILETIME"))
+        self.assertEqual(results["D2D1ConvertColorSpace"], (("struct", 16), "D2D1_COLOR_F"))
+        self.assertEqual(results["NdrClientCall2"], (("struct", 8), "CLIENT_CALL_RETURN"))
+        self.assertEqual(len(results), 18)
+
     def test_function_aliases(self):
         self.assertEqual(len(items("aliases")), 1895)
         names = {a for _, (a, _) in items("aliases")}
@@ -247,9 +256,14 @@ class Totals(unittest.TestCase):
         with open(TRAMPOLINES) as f:
             catalogue = set(re.findall(r"^TRAMPOLINE\((\w+)", f.read(), re.M))
         used = {c.trampoline for _, c in items("callbacks")}
-        self.assertEqual(len(catalogue), 634)
+        # One per machine-level signature, and one each for the two access checks.
+        self.assertEqual(len(catalogue), 636)
         self.assertEqual(used, catalogue)
         by_name = {c.name: c.trampoline for _, c in items("callbacks")}
+        self.assertEqual(by_name["RPC_IF_CALLBACK_FN"], "trampoline_x64_x64_ret_i32_denied")
+        self.assertEqual(by_name["I_RpcProxyIsValidMachineFn"], "trampoline_x64_x64_u32_ret_i32_denied")
+        self.assertEqual(by_name["RPC_SECURITY_CALLBACK_FN"], "trampoline_x64_ret_void")
+        self.assertEqual(by_name["PIBIO_SENSOR_QUERY_STATUS_FN"], "trampoline_x64_x64_ret_i32")
         self.assertEqual(by_name["WNDPROC"], "trampoline_x64_u32_x64_x64_ret_i64")
         self.assertEqual(by_name["FARPROC"], "trampoline_void_ret_i64")
         self.assertEqual(by_name["PAPCFUNC"], "trampoline_x64_ret_void")

@@ -60,12 +60,21 @@ def c_float(v: float) -> str:
     return v.hex()
 
 
+def result_type_symbol(name):
+    return "result_type_" + name
+
+
 def signature(w):
     """The template arguments of a wrapper's invoker: result, then arguments."""
-    def one(table, kind, size):
-        return f"{table[0]}::Struct<{size}>" if kind == "struct" else table[1][kind]
-    parts = [one(("res", RES), *w.result)] + [one(("arg", ARG), k, s) for k, s in w.args]
-    return ", ".join(parts)
+    kind, size = w.result
+    if kind != "struct":
+        result = RES[kind]
+    elif w.result_type:
+        result = f"res::Struct<{size}, {result_type_symbol(w.result_type)}>"
+    else:
+        result = f"res::Bytes<{size}>"
+    args = [f"arg::Struct<{s}>" if k == "struct" else ARG[k] for k, s in w.args]
+    return ", ".join([result] + args)
 
 
 class Part:
@@ -157,9 +166,12 @@ class Emitter:
                     self.newindex.append(s.newindex)
                     self.newindex_target[s.newindex] = (p, i)
         self.signatures = {}
+        self.result_types = set()
         for p in self.parts:
             for w in p.wrappers:
                 self.signatures.setdefault(signature(w), len(self.signatures))
+                if w.result_type:
+                    self.result_types.add(w.result_type)
         for p in self.parts:
             for c in p.constants:
                 if c.kind in ("ansi", "wide"):
@@ -324,10 +336,14 @@ class Emitter:
 
     def signatures_cpp(self, unit):
         L = ["// Generated from the Win32 metadata. Do not edit.", '#include "invoke.hpp"', "",
-             "using namespace vandrel;", "", 'extern "C" {']
-        for sig, i in self.signatures.items():
-            if i % SIGNATURE_UNITS == unit:
-                L.append(f"int vandrel_sig{i}(lua_State* L, Wrapper* w) {{ return invoke<{sig}>(L, w); }}")
+             "using namespace vandrel;", ""]
+        mine = [(sig, i) for sig, i in self.signatures.items() if i % SIGNATURE_UNITS == unit]
+        types = sorted({t for t in self.result_types if any(result_type_symbol(t) + ">" in sig for sig, _ in mine)})
+        for t in types:
+            L.append(f"static constexpr char {result_type_symbol(t)}[] = {c_text(t)};")
+        L.append('extern "C" {')
+        for sig, i in mine:
+            L.append(f"int vandrel_sig{i}(lua_State* L, Wrapper* w) {{ return invoke<{sig}>(L, w); }}")
         L.append("}")
         return "\n".join(L) + "\n"
 

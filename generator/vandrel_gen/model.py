@@ -27,6 +27,7 @@ class Wrapper:
     args: List[Tuple[str, int]]  # (kind, struct size)
     result: Tuple[str, int]
     callback_args: int = 0
+    result_type: Optional[str] = None  # the type whose value a structure result is, if it has a global
 
 
 @dataclass
@@ -336,6 +337,7 @@ class Model:
             if rules.namespace_is_bound(ns):
                 record_names.add(name)
         wrapper_names = set()
+        struct_results = []  # (wrapper, name of the record it returns)
         per_ns_functions = {}
         for ns in bound:
             fns = rules.functions_bound(ns, cat.namespaces[ns]["Functions"])
@@ -362,8 +364,11 @@ class Model:
 
             for fn in per_ns_functions[ns]:
                 args = [self.arg_kind(self.cls.classify(p["Type"])) for p in fn["Params"]]
-                result = self.result_kind(self.cls.classify(fn["ReturnType"]))
-                area.wrappers.append(Wrapper(fn["Name"], rules.library_name(fn["DllImport"]), args, result))
+                rt = self.cls.classify(fn["ReturnType"])
+                w = Wrapper(fn["Name"], rules.library_name(fn["DllImport"]), args, self.result_kind(rt))
+                if rt.kind == "struct" and not rt.record.is_nested:
+                    struct_results.append((w, rt.record.name))
+                area.wrappers.append(w)
 
             for t in data["Types"]:
                 kind = t["Kind"]
@@ -392,8 +397,15 @@ class Model:
             for t in data["Types"]:
                 if t["Kind"] == "FunctionPointer":
                     args = [self.callback_arg(self.cls.classify(p["Type"])) for p in rules.callback_params(ns, t)]
-                    area.callbacks.append(CallbackType(t["Name"], args, self.callback_result(self.cls.classify(t["ReturnType"]))))
+                    result = rules.callback_result(ns, t["Name"], self.callback_result(self.cls.classify(t["ReturnType"])))
+                    area.callbacks.append(CallbackType(t["Name"], args, result))
             self.areas.append(area)
+
+        # A structure result is a value of its type where that type has a global.
+        registered = {s.name for area in self.areas for s in area.structs}
+        for w, name in struct_results:
+            if name in registered:
+                w.result_type = name
 
         # Function aliases: X for every XA beside an XW and no X.
         for area in self.areas:

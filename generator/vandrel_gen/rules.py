@@ -101,6 +101,19 @@ def callback_params(ns, t):
     return params
 
 
+ACCESS_DECIDING_CALLBACKS = {("System.Rpc", "RPC_IF_CALLBACK_FN"), ("System.Rpc", "I_RpcProxyIsValidMachineFn")}
+
+
+def callback_result(ns, name, code):
+    """The result code of a callback type's trampoline. The RPC area's two
+    access checks answer RPC_S_ACCESS_DENIED when their Lua function fails,
+    so that a failing check refuses: "i32_denied", a trampoline of their own."""
+    if (ns, name) in ACCESS_DECIDING_CALLBACKS:
+        assert code == "i32", (name, code)
+        return "i32_denied"
+    return code
+
+
 RECORD_RULES = {
     ("System.Diagnostics.Debug", "CONTEXT"): system_context,
 }

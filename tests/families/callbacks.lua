@@ -105,6 +105,105 @@ t.eq("a table with __call", call(WNDPROC(setmetatable({}, {__call = function() r
 call(WNDPROC(function() coroutine.yield() end), nil, 0, 0, 0)
 t.check("yield on the main thread", errors[#errors]:find("attempt to yield from outside a coroutine") ~= nil, errors[#errors])
 
+-- A failing callback answers the zero of its result kind, whatever the
+-- handler leaves as the error object; each failure is reported once.
+t.each("a failing callback returns zero:", {
+  {"bool", WNDENUMPROC, 0xFFFFFFFF}, {"boolean8", PSAM_PASSWORD_FILTER_ROUTINE, 0xFF},
+  {"i32", PFNCOLHEAPFREE, 0xFFFFFFFF}, {"i64", WNDPROC, -1}, {"u16", SQL_ASYNC_NOTIFICATION_CALLBACK, 0xFFFF},
+  {"u8", URegexFindProgressCallback, 0xFF}, {"cbool", JsMemoryAllocationCallback, 0xFF},
+  {"ptr", UMemReallocFn, -1},
+}, function(name, c)
+  local before = #errors
+  t.eq(name, call(c[2](function() error("failed " .. name) end), nil, 0, 0, 0) & c[3], 0)
+  t.eq(name .. " reported once", #errors - before, 1)
+end)
+
+-- The RPC area's access checks refuse when they fail, and answer what the
+-- function returns otherwise.
+t.each("access check", {
+  {"RPC_IF_CALLBACK_FN that fails", RPC_IF_CALLBACK_FN, function() error("no") end, RPC_S_ACCESS_DENIED},
+  {"RPC_IF_CALLBACK_FN that grants", RPC_IF_CALLBACK_FN, function() return RPC_S_OK end, RPC_S_OK},
+  {"RPC_IF_CALLBACK_FN that answers 7", RPC_IF_CALLBACK_FN, function() return 7 end, 7},
+  {"I_RpcProxyIsValidMachineFn that fails", I_RpcProxyIsValidMachineFn, function() error("no") end,
+   RPC_S_ACCESS_DENIED},
+  {"I_RpcProxyIsValidMachineFn that grants", I_RpcProxyIsValidMachineFn, function() return 0 end, RPC_S_OK},
+}, function(name, c)
+  t.eq(name, call(c[2](c[3]), nil, 0, 0, 0) & 0xFFFFFFFF, c[4])
+end)
+t.eq("RPC_S_ACCESS_DENIED", RPC_S_ACCESS_DENIED, 5)
+-- Other callback types of the same signature keep the zero.
+t.eq("another callback of that signature that fails",
+  call(PIBIO_SENSOR_QUERY_STATUS_FN(function() error("no") end), nil, 0, 0, 0) & 0xFFFFFFFF, 0)
+
+-- Called on another thread, a callback answers as a failed one without
+-- running Lua: 0 for a window procedure, a refusal for an access check.
+local ran = false
+local function on_thread(cb)
+  local thread = CreateThread(nil, 0, cb, nil, 0, nil)
+  WaitForSingleObject(thread, 5000)
+  local code = DWORD(1)
+  GetExitCodeThread(thread, code)
+  CloseHandle(thread)
+  return code[0]
+end
+t.eq("another thread: a window procedure", on_thread(WNDPROC(function() ran = true return 9 end)), 0)
+t.eq("another thread: an access check", on_thread(RPC_IF_CALLBACK_FN(function() ran = true return 0 end)),
+  RPC_S_ACCESS_DENIED)
+t.eq("another thread runs no Lua", ran, false)
+
+-- A failing enumeration callback stops the enumeration at once, and the
+-- error reaches the handler once.
+local function count_windows(f)
+  local before, calls = #errors, 0
+  EnumWindows(WNDENUMPROC(function() calls = calls + 1 return f() end), 0)
+  return calls, #errors - before
+end
+local all = count_windows(function() return true end)
+t.check("several top-level windows", all > 1, all)
+local calls, reported = count_windows(function() error("enumeration failed") end)
+t.eq("EnumWindows with a failing callback visits one window", calls, 1)
+t.eq("and reports the error once", reported, 1)
+
+-- Callbacks made inside a coroutine: on the coroutine while it is running
+-- or normal, on the main state once it is suspended or dead.
+local main = coroutine.running()
+local function made_in_coroutine(after)
+  local cb
+  local co = coroutine.create(function()
+    cb = WNDPROC(function(_, msg)
+      local running = coroutine.running()
+      return running == main and 1 or msg
+    end)
+    if after == "yield" then coroutine.yield() end
+    if after == "error" then error("ended") end
+  end)
+  coroutine.resume(co)
+  return cb, co
+end
+local cb, co = made_in_coroutine("yield")
+t.eq("coroutine suspended: runs on the main state", call(cb, nil, 5, 0, 0), 1)
+t.eq("and the coroutine stays suspended", coroutine.status(co), "suspended")
+cb, co = made_in_coroutine("return")
+t.eq("coroutine dead: runs on the main state", call(cb, nil, 5, 0, 0), 1)
+cb = made_in_coroutine("error")
+t.eq("coroutine dead by an error: runs on the main state", call(cb, nil, 5, 0, 0), 1)
+cb, co = made_in_coroutine("return")
+co = nil
+collectgarbage()
+collectgarbage()
+t.eq("coroutine ended and collected: runs on the main state", call(cb, nil, 6, 0, 0), 1)
+-- Normal: the coroutine that made the callback resumed another, which
+-- makes the native call.
+local outer_co, inner_result
+outer_co = coroutine.create(function()
+  local me = coroutine.running()
+  local here = WNDPROC(function() return coroutine.running() == me and 2 or 3 end)
+  local inner_co = coroutine.create(function() inner_result = call(here, nil, 0, 0, 0) end)
+  coroutine.resume(inner_co)
+end)
+coroutine.resume(outer_co)
+t.eq("coroutine normal: runs on that coroutine", inner_result, 2)
+
 -- The stack below a callback is left as it was: the wrapper's arguments
 -- stay anchored, nested callbacks included.
 local class = "vandrel callback test"

@@ -93,14 +93,56 @@ end)
 t.raises("the position of the caller is in the message", function() MonitorFromPoint(nil, 0) end,
   "wrappers.lua:%d+: null dereference attempted$", false)
 
--- Structure results: the export runs; one result is reported.
-local marker = {}
-t.eq("a small structure result reports the caller's last argument",
-  rawequal(GetLargestConsoleWindowSize(marker), marker), true)
+-- Structure results: a new value of the result's type holding the bytes.
+local function filetime(low, high)
+  local ft = FILETIME()
+  ft.dwLowDateTime, ft.dwHighDateTime = low, high
+  return ft
+end
+local function is_value(name, v, type_name)
+  t.eq(name .. ": a value", type(v), "userdata")
+  t.eq(name .. ": of its type", getmetatable(v), debug.getregistry()[type_name])
+  t.check(name .. ": shown as its type", tostring(v):find("^%(" .. type_name .. "%)") ~= nil, tostring(v))
+end
+-- Four bytes in a register: the console's font size, which the current
+-- font's record also gives.
+AllocConsole()
+local console = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  nil, OPEN_EXISTING, 0, nil)
+local font = CONSOLE_FONT_INFO()
+t.check("the console's current font", GetCurrentConsoleFont(console, 0, font))
+local size = GetConsoleFontSize(console, font.nFont)
+is_value("COORD result", size, "COORD")
+t.eq("COORD result X", size.X, font.dwFontSize.X)
+t.eq("COORD result Y", size.Y, font.dwFontSize.Y)
+local largest = GetLargestConsoleWindowSize(console)
+is_value("another COORD result", largest, "COORD")
+t.check("the largest window is not empty", largest.X > 0 and largest.Y > 0, largest.X .. "x" .. largest.Y)
+CloseHandle(console)
+-- Eight bytes in a register, from a stand-in for MAPI's FILETIME
+-- arithmetic (Wine exports it under decorated names only).
+SetDllDirectoryA(os.getenv("VANDREL_TEST_BUILD") .. "\\fixtures")
+local sum = FtAddFt(filetime(0xFFFFFFFF, 1), filetime(1, 2))
+is_value("FILETIME result", sum, "FILETIME")
+t.eq("FILETIME result low part", sum.dwLowDateTime, 0)
+t.eq("FILETIME result high part, with the carry", sum.dwHighDateTime, 4)
+local negated = FtNegFt(filetime(1, 0))
+t.eq("FtNegFt", negated.dwLowDateTime .. " " .. negated.dwHighDateTime, "4294967295 4294967295")
+local product = FtMulDwDw(0x10000, 0x10000)
+t.eq("FtMulDwDw", product.dwLowDateTime .. " " .. product.dwHighDateTime, "0 1")
+SetDllDirectoryA(nil)
+-- Sixteen bytes through a hidden pointer; the argument is left as it was.
 local color = D2D1_COLOR_F()
-color.r = 0.5
-t.eq("a structure result through a hidden pointer",
-  rawequal(D2D1ConvertColorSpace(D2D1_COLOR_SPACE_SRGB, D2D1_COLOR_SPACE_SCRGB, color), color), true)
+color.r, color.g, color.b, color.a = 0.5, 0.25, 1.0, 0.75
+local converted = D2D1ConvertColorSpace(D2D1_COLOR_SPACE_SRGB, D2D1_COLOR_SPACE_SRGB, color)
+is_value("D2D1_COLOR_F result", converted, "D2D1_COLOR_F")
+t.check("a new value", not rawequal(converted, color))
+t.eq("D2D1_COLOR_F result r", converted.r, 0.5)
+t.eq("D2D1_COLOR_F result g", converted.g, 0.25)
+t.eq("D2D1_COLOR_F result b", converted.b, 1.0)
+t.eq("D2D1_COLOR_F result a", converted.a, 0.75)
+local linear = D2D1ConvertColorSpace(D2D1_COLOR_SPACE_SRGB, D2D1_COLOR_SPACE_SCRGB, color)
+t.check("converted to linear light", linear.r > 0.2 and linear.r < 0.22 and linear.b == 1.0, linear.r)
 t.eq("the argument is left as it was", color.r, 0.5)
 
 -- Aliases.
