@@ -9,9 +9,15 @@ environment variable VANDREL_TEST_RESULT: "ok NAME" and "not ok NAME: WHY"
 lines and a final "done" line. The test fails when the file is missing or
 unfinished, when any case failed, when the process outlives its timeout,
 or when an expectation given on the command line does not hold.
+
+--digest FILE=EXPECTED compares the SHA-256 of a file that the script writes
+with the digest in EXPECTED (its one line that is not blank or a "#"
+comment). With VANDREL_UPDATE_DIGESTS=1 in the environment, a run that
+otherwise passes writes the new digest into EXPECTED instead.
 """
 import argparse
 import fcntl
+import hashlib
 import json
 import os
 import pty
@@ -39,6 +45,34 @@ def console_text(raw):
     return text.replace(b"\r", b"").decode("utf-8", "replace")
 
 
+def check_digests(specs, failures):
+    for spec in specs:
+        path, expected_file = spec.split("=", 1)
+        if not os.path.exists(path):
+            failures.append(f"the script did not write {path}")
+            continue
+        with open(path, "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        with open(expected_file) as f:
+            lines = f.read().splitlines()
+        at = next((i for i, l in enumerate(lines) if l.strip() and not l.startswith("#")), None)
+        if at is None:
+            lines.append("none")
+            at = len(lines) - 1
+        if lines[at].split()[0] == digest:
+            continue
+        if os.environ.get("VANDREL_UPDATE_DIGESTS") == "1" and not failures:
+            lines[at] = digest
+            with open(expected_file, "w") as f:
+                f.write("\n".join(lines) + "\n")
+            print(f"digest of {path} written to {expected_file}: {digest}")
+            continue
+        failures.append(
+            f"{path} has SHA-256 {digest}\n  but {expected_file} holds {lines[at].split()[0]}.\n"
+            "  The file is kept. Take its digest (rerun with VANDREL_UPDATE_DIGESTS=1) only when the\n"
+            "  change is meant to alter what scripts see.")
+
+
 def run(args):
     with open(os.path.join(args.build, "wine-env.json")) as f:
         state = json.load(f)
@@ -57,6 +91,11 @@ def run(args):
     env["VANDREL_TEST_DATA"] = windows_path(os.path.join(args.source, "tests", "data"))
     env["VANDREL_TEST_BUILD"] = windows_path(args.build)
     env.update(dict(v.split("=", 1) for v in args.env))
+
+    for spec in args.digest:
+        path = spec.split("=", 1)[0]
+        if os.path.exists(path):
+            os.unlink(path)  # an old file must not pass for a new one
 
     wine = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine64"
     argv = [wine, args.exe] + args.args
@@ -143,6 +182,8 @@ def run(args):
             if passed == 0 and not any(l.startswith("not ok") for l in lines):
                 failures.append("the script checked nothing")
 
+    check_digests(args.digest, failures)
+
     if failures or args.verbose:
         print("console:\n" + console.rstrip())
     print(f"{passed} checks passed")
@@ -164,6 +205,7 @@ def main():
     p.add_argument("--reject-console", action="append", default=[])
     p.add_argument("--expect-prompts", type=int)
     p.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program")
+    p.add_argument("--digest", action="append", default=[], help="FILE=EXPECTED: the SHA-256 of FILE")
     p.add_argument("--verbose", action="store_true")
     p.add_argument("args", nargs="*")
     sys.exit(run(p.parse_args()))
