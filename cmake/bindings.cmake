@@ -2,7 +2,7 @@
 # generator writes from the Win32 metadata into the build tree.
 set(GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 set(gen_units 64)  # as the generator's UNITS
-set(gen_outputs ${GEN_DIR}/shared.cpp ${GEN_DIR}/shared.S ${GEN_DIR}/registration.hpp)
+set(gen_outputs ${GEN_DIR}/shared.cpp ${GEN_DIR}/shared.S ${GEN_DIR}/registration.cpp)
 foreach(i RANGE 7)  # as the generator's SIGNATURE_UNITS
   list(APPEND gen_outputs ${GEN_DIR}/signatures${i}.cpp)
 endforeach()
@@ -21,11 +21,12 @@ if(NOT winmeta_files)
   message(FATAL_ERROR "no Win32 metadata in ${VANDREL_WINMETA_DIR}")
 endif()
 set(trampolines_def ${CMAKE_SOURCE_DIR}/bindings/common/trampolines.def)
-add_custom_command(OUTPUT ${gen_outputs} ${GEN_DIR}/model.jsonl
+set(registration_order ${CMAKE_SOURCE_DIR}/bindings/registration/order.txt)
+add_custom_command(OUTPUT ${gen_outputs} ${GEN_DIR}/globals.tsv ${GEN_DIR}/model.jsonl
   COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${CMAKE_SOURCE_DIR}/generator
     ${Python3_EXECUTABLE} -m vandrel_gen --winmeta ${VANDREL_WINMETA_DIR}
-    --trampolines ${trampolines_def} --out ${GEN_DIR} --dump ${GEN_DIR}/model.jsonl
-  DEPENDS ${winmeta_files} ${generator_files} ${trampolines_def}
+    --trampolines ${trampolines_def} --order ${registration_order} --out ${GEN_DIR} --dump ${GEN_DIR}/model.jsonl
+  DEPENDS ${winmeta_files} ${generator_files} ${trampolines_def} ${registration_order}
   COMMENT "Generating the binding units from the Win32 metadata")
 
 add_library(vandrel_bindings STATIC

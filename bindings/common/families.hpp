@@ -132,6 +132,24 @@ struct Area {
   uint32_t partCount;
 };
 
+// The master registration: steps walked in order by register_all.
+enum StepAction : uint8_t {
+  STEP_AREA,       // the area's registrar
+  STEP_CONSTANTS,  // one kind of the area's members
+  STEP_WRAPPERS,
+  STEP_CALLBACKS,
+  STEP_ALIASES,
+  STEP_STRUCT,   // the set-up of the part's struct type `index`
+  STEP_TYPEDEF,  // the set-up of the part's typedef type `index`
+};
+
+struct RegistrationStep {
+  StepAction action;
+  uint32_t index;
+  const Area* area;
+  const AreaPart* part;
+};
+
 // Registration (registrar.cpp).
 void register_area(lua_State* L, const Area& area);
 void store_constants(lua_State* L, const Area& area);

@@ -4,16 +4,19 @@ import collections
 import os
 import re
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 from vandrel_gen import rules  # noqa: E402
 from vandrel_gen.model import Model  # noqa: E402
+from vandrel_gen.registration import Order  # noqa: E402
 
 WINMETA = os.environ.get("VANDREL_WINMETA", os.path.join(os.path.dirname(__file__), "..", "..", "..",
                                                           "shared", "winmeta"))
 TRAMPOLINES = os.path.join(os.path.dirname(__file__), "..", "..", "bindings", "common", "trampolines.def")
+ORDER = os.path.join(os.path.dirname(__file__), "..", "..", "bindings", "registration", "order.txt")
 
 _model = None
 
@@ -268,6 +271,56 @@ class Totals(unittest.TestCase):
         self.assertEqual(by_name["FARPROC"], "trampoline_void_ret_i64")
         self.assertEqual(by_name["PAPCFUNC"], "trampoline_x64_ret_void")
         self.assertEqual(by_name["MagImageScalingCallback"], "trampoline_x64_x64_s40_x64_s40_s16_s16_x64_ret_bool")
+
+
+class RegistrationOrder(unittest.TestCase):
+    @staticmethod
+    def order(edit=None):
+        """The order file, optionally edited: edit(lines) -> lines."""
+        with open(ORDER, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        if edit is None:
+            return Order(ORDER, model())
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False, encoding="utf-8") as f:
+            f.write("\n".join(edit(lines)) + "\n")
+        try:
+            return Order(f.name, model())
+        finally:
+            os.unlink(f.name)
+
+    def test_the_order(self):
+        o = self.order()
+        self.assertEqual(sum(1 for s in o.steps if s.action == "register"), 276)
+        self.assertEqual(sum(1 for s in o.steps if s.action == "setup"), 32)
+        self.assertEqual(len(o.unregistered), 13)
+        g = o.globals()
+        self.assertEqual(len(g), 196750)
+        self.assertEqual(g["select"], ("networking_winsock", "function"))
+        self.assertEqual(g["VK_F"], ("ui_input_keyboardandmouse", "type"))
+        self.assertEqual(g["Process"], ("system_componentservices", "integer"))
+        self.assertEqual(g["URL_COMPONENTS"], ("networking_wininet", "type"))
+        self.assertEqual(g["OPERATION_START_PARAMETERS"], ("storage_operationrecorder", "type"))
+        self.assertEqual(g["WC_BUTTON"][1], "pointer")
+
+    def test_every_area_is_registered_or_named(self):
+        cases = [
+            ("a registrar left out", lambda ls: [l for l in ls if l != "register_ui_input_keyboardandmouse"],
+             "ui_input_keyboardandmouse is neither registered nor named as left out"),
+            ("a set-up left out", lambda ls: [l for l in ls if l != "setup_OPERATION_START_PARAMETERS"],
+             "storage_operationrecorder: OPERATION_START_PARAMETERS not registered"),
+            ("one kind left out", lambda ls: [l for l in ls if not l.startswith("store_callbacks system_winrt_pdf")],
+             "system_winrt_pdf: callbacks not registered"),
+            ("a reason missing", lambda ls: [l.split("#")[0] if l.startswith("unregistered ui_input_radial") else l
+                                             for l in ls], "needs its reason"),
+            ("an unknown type", lambda ls: ls + ["setup_NO_SUCH_TYPE"], "no type 'NO_SUCH_TYPE'"),
+            ("an unknown area", lambda ls: ls + ["register_no_such_area"], "no area 'no_such_area'"),
+            ("not a step", lambda ls: ls + ["store_types foundation"], "not a registration step"),
+        ]
+        for name, edit, message in cases:
+            with self.subTest(name):
+                with self.assertRaises(ValueError) as caught:
+                    self.order(edit)
+                self.assertIn(message, str(caught.exception))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-"""python3 -m vandrel_gen --winmeta DIR --trampolines FILE --out DIR [--dump FILE]"""
+"""python3 -m vandrel_gen --winmeta DIR --trampolines FILE --order FILE --out DIR [--dump FILE]"""
 import argparse
 import json
 import re
@@ -6,6 +6,7 @@ import uuid
 
 from .emit import Emitter
 from .model import Model
+from .registration import Order
 
 
 def trampoline_names(path):
@@ -49,11 +50,12 @@ def main():
     p = argparse.ArgumentParser(prog="vandrel_gen")
     p.add_argument("--winmeta", required=True)
     p.add_argument("--trampolines", required=True)
+    p.add_argument("--order", required=True)
     p.add_argument("--out", required=True)
     p.add_argument("--dump")
     args = p.parse_args()
     model = Model(args.winmeta)
-    Emitter(model, args.out, trampoline_names(args.trampolines)).run()
+    Emitter(model, Order(args.order, model), args.out, trampoline_names(args.trampolines)).run()
     if args.dump:
         dump(model, args.dump)
 

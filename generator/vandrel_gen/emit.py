@@ -10,6 +10,8 @@ RES = {"void": "res::Void", "bool": "res::Bool", "boolean": "res::Boolean", "i8"
        "i16": "res::I16", "u16": "res::U16", "i32": "res::I32", "u32": "res::U32", "i64": "res::I64",
        "ptr": "res::Ptr", "f32": "res::F32", "f64": "res::F64"}
 SIGNATURE_UNITS = 8
+STEP_ACTIONS = {"register": "STEP_AREA", "store_constants": "STEP_CONSTANTS", "store_wrappers": "STEP_WRAPPERS",
+                "store_callbacks": "STEP_CALLBACKS", "store_aliases": "STEP_ALIASES"}
 ELEM = {"ptr": "ELEM_PTR", "int64": "ELEM_INT64", "i32": "ELEM_I32", "u32": "ELEM_U32", "i16": "ELEM_I16",
         "u16": "ELEM_U16", "i8": "ELEM_I8", "u8": "ELEM_U8", "f32": "ELEM_F32"}
 
@@ -122,8 +124,9 @@ def split(area, start, target):
 
 
 class Emitter:
-    def __init__(self, model, out, trampolines):
+    def __init__(self, model, order, out, trampolines):
         self.m = model
+        self.order = order
         self.out = out
         self.trampolines = {name: i for i, name in enumerate(trampolines)}
         self.libraries = sorted({w.library for a in model.areas for w in a.wrappers})
@@ -191,7 +194,8 @@ class Emitter:
             self.write(f"signatures{u}.cpp", self.signatures_cpp(u))
         self.write("shared.cpp", self.shared_cpp())
         self.write("shared.S", self.shared_asm())
-        self.write("registration.hpp", self.registration_hpp())
+        self.write("registration.cpp", self.registration_cpp())
+        self.write("globals.tsv", self.globals_tsv())
 
     # Units.
     def unit_cpp(self, parts):
@@ -411,30 +415,39 @@ class Emitter:
             data.append(f"{label}:\t.asciz {c_text(type_name)}")
         return "\n".join(text + data) + "\n"
 
-    def registration_hpp(self):
-        L = ["// Generated from the Win32 metadata. Do not edit.", "#pragma once", '#include "families.hpp"', ""]
-        counts = {}
+    def registration_cpp(self):
+        """The areas as lists of parts, and the master registration's steps."""
+        L = ["// Generated from the Win32 metadata and the registration order. Do not edit.",
+             '#include "families.hpp"', "", "using namespace vandrel;", ""]
+        used = {s.area for s in self.order.steps}
         for area in self.m.areas:
-            for t in area.structs + area.typedefs:
-                counts[t.name] = counts.get(t.name, 0) + 1
-        for area in self.m.areas:
+            if area.key not in used:
+                continue
             parts = self.area_parts[area.key]
-            L.append(f"// {area.namespace}")
             for p in parts:
-                L.append(f"extern const vandrel::AreaPart vandrel_part{p.index};")
-            L.append(f"inline const vandrel::AreaPart* const parts_{area.key}[] = "
+                L.append(f"extern const AreaPart vandrel_part{p.index};")
+            L.append(f"static const AreaPart* const parts_{area.key}[] = "
                      f"{{{', '.join(f'&vandrel_part{p.index}' for p in parts)}}};")
-            L.append(f"inline constexpr vandrel::Area area_{area.key} = {{parts_{area.key}, {len(parts)}}};")
-            L.append(f"inline void {area.registrar}(lua_State* L) {{ vandrel::register_area(L, area_{area.key}); }}")
-            for p in parts:
-                for i, s in enumerate(p.structs):
-                    if counts[s.name] > 1:
-                        continue  # a name two areas define has no single set-up
-                    L.append(f"inline void setup_{s.name}(lua_State* L) {{ vandrel::setup_struct(L, "
-                             f"vandrel_part{p.index}.structs[{i}], vandrel_part{p.index}.structFunctions + {4 * i}); }}")
-                for i, t in enumerate(p.typedefs):
-                    if counts[t.name] > 1:
-                        continue
-                    L.append(f"inline void setup_{t.name}(lua_State* L) {{ vandrel::setup_typedef(L, "
-                             f"vandrel_part{p.index}.typedefs[{i}], vandrel_part{p.index}.typedefFunctions[{i}]); }}")
+            L.append(f"static const Area area_{area.key} = {{parts_{area.key}, {len(parts)}}};")
+        L.append("")
+        L.append("extern const RegistrationStep vandrel_registration[];")
+        L.append("const RegistrationStep vandrel_registration[] = {")
+        for step in self.order.steps:
+            if step.action == "setup":
+                (p, kind, i), = [(p, kind, i) for p in self.area_parts[step.area]
+                                 for kind in ("structs", "typedefs")
+                                 for i, t in enumerate(getattr(p, kind)) if t.name == step.type_name]
+                action = "STEP_STRUCT" if kind == "structs" else "STEP_TYPEDEF"
+                L.append(f"  {{{action}, {i}, &area_{step.area}, &vandrel_part{p.index}}},  // {step.type_name}")
+            else:
+                L.append(f"  {{{STEP_ACTIONS[step.action]}, 0, &area_{step.area}, nullptr}},")
+        L.append("};")
+        L.append(f"extern const uint32_t vandrel_registration_steps = {len(self.order.steps)};")
+        return "\n".join(L) + "\n"
+
+    def globals_tsv(self):
+        """What registration leaves in the globals table, for the tests."""
+        L = ["name\tarea\tkind"]
+        for name, (area, kind) in self.order.globals().items():
+            L.append(f"{name}\t{area}\t{kind}")
         return "\n".join(L) + "\n"

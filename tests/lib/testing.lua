@@ -49,9 +49,12 @@ function M.ok(name, fn)
   return report(ok, name, err)
 end
 
--- Runs fn(case) for each case of a table; names are prefix .. case[1].
+-- Runs fn(case) for each case of a table; names are prefix .. case[1], or
+-- prefix .. case where a case is a plain value.
 function M.each(prefix, cases, fn)
-  for _, case in ipairs(cases) do fn(prefix .. " " .. tostring(case[1]), case) end
+  for _, case in ipairs(cases) do
+    fn(prefix .. " " .. tostring(type(case) == "table" and case[1] or case), case)
+  end
 end
 
 function M.done()

@@ -55,15 +55,65 @@ t.each("single set-up", {"OPERATION_START_PARAMETERS", "BEEP_SET_PARAMETERS", "D
 end)
 t.eq("a class type has size 1", #CEventSystem, 1)
 
--- Counts of what registration made.
-local std = {assert = 1, collectgarbage = 1, dofile = 1, error = 1, getmetatable = 1, ipairs = 1,
-  load = 1, loadfile = 1, next = 1, pairs = 1, pcall = 1, rawequal = 1, rawget = 1, rawlen = 1,
-  rawset = 1, require = 1, setmetatable = 1, tonumber = 1, tostring = 1, type = 1, xpcall = 1,
-  warn = 1, print = 1, printf = 1, RGB = 1, memtostr = 1, L = 1, handleerror = 1}
-local globals, functions, constructors, types = 0, {}, 0, 0
-for name, value in pairs(_G) do
+-- Every global that registration should leave, as the generator lists it
+-- (gen/globals.tsv: name, area, kind), against what the table holds. The
+-- message names the areas that differ.
+local kinds = {
+  integer = function(v) return math.type(v) == "integer" end,
+  float = function(v) return math.type(v) == "float" end,
+  pointer = function(v) return type(v) == "userdata" and getmetatable(v) == nil end,
+  ["function"] = function(v) return type(v) == "function" end,
+  callback = function(v) return type(v) == "function" end,
+  type = function(v) return type(v) == "table" and getmetatable(v) ~= nil end,
+}
+local listed, wrong, listed_count = {}, {}, 0
+local lines = io.lines(os.getenv("VANDREL_TEST_BUILD") .. "\\gen\\globals.tsv")
+lines()  -- the header
+for line in lines do
+  local name, area, kind = line:match("^([^\t]+)\t([^\t]+)\t([^\t]+)$")
+  listed[name] = true
+  listed_count = listed_count + 1
+  if not kinds[kind](rawget(_G, name)) then
+    wrong[area] = wrong[area] or {}
+    table.insert(wrong[area], name)
+  end
+end
+local areas = {}
+for area, names in pairs(wrong) do
+  areas[#areas + 1] = area .. " (" .. #names .. ": " .. table.concat(names, " ", 1, math.min(#names, 3)) .. ")"
+end
+table.sort(areas)
+t.eq("every binding global is stored with its kind", table.concat(areas, "; "), "")
+t.eq("binding globals", listed_count, 196750)
+
+-- Beside the bindings: the standard libraries, the host's globals, the boot
+-- script's and this test's handleerror; nothing else.
+local others = {}
+for _, name in ipairs({"assert", "collectgarbage", "dofile", "error", "getmetatable", "ipairs", "load",
+  "loadfile", "next", "pairs", "pcall", "print", "rawequal", "rawget", "rawlen", "rawset", "require",
+  "setmetatable", "tonumber", "tostring", "type", "xpcall", "warn", "_G", "_VERSION", "coroutine",
+  "debug", "io", "math", "os", "package", "string", "table", "utf8", "memtostr", "L", "hInstance",
+  "hPrevInst", "pCmdLine", "nCmdShow", "printf", "RGB", "vand", "handleerror"}) do
+  others[name] = true
+end
+local extra, missing, globals = {}, {}, 0
+for name in pairs(_G) do
   globals = globals + 1
-  if type(value) == "function" and not std[name] then
+  if not listed[name] and not others[name] then extra[#extra + 1] = tostring(name) end
+end
+for name in pairs(others) do
+  if rawget(_G, name) == nil then missing[#missing + 1] = name end
+end
+table.sort(extra)
+table.sort(missing)
+t.eq("no other globals", table.concat(extra, " "), "")
+t.eq("none of the others missing", table.concat(missing, " "), "")
+t.eq("globals in all", globals, 196750 + 44)
+
+-- The wrappers and callback constructors among them.
+local functions, constructors = {}, 0
+for name, value in pairs(_G) do
+  if type(value) == "function" and listed[name] then
     local meta = registry[name]
     if type(meta) == "table" and next(meta, next(meta)) == nil and meta.__name == name then
       constructors = constructors + 1
@@ -77,7 +127,6 @@ for _ in pairs(functions) do wrappers = wrappers + 1 end
 -- 17,535 wrappers, less Tablet PC's Process, which the constant replaces.
 t.eq("distinct wrapper functions", wrappers, 17534)
 t.eq("callback constructors", constructors, 2969)
-t.check("about 197,000 globals", globals > 196000 and globals < 198000, globals)
 local metatables = 0
 for key, value in pairs(registry) do
   if type(key) == "string" and type(value) == "table" and rawget(value, "__name") == key
