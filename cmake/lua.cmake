@@ -22,10 +22,13 @@ target_link_libraries(lua_bare PRIVATE lua)
 
 find_program(HOST_CC NAMES cc gcc REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(LUAC_NATIVE ${CMAKE_BINARY_DIR}/host-tools/luac)
+# It compiles one small chunk: the core and lauxlib, unoptimised, build fastest.
+set(luac_sources ${LUA_SOURCE_DIR}/src/luac.c ${LUA_SOURCE_DIR}/src/lauxlib.c)
+foreach(name IN LISTS lua_core)
+  list(APPEND luac_sources ${LUA_SOURCE_DIR}/src/${name}.c)
+endforeach()
 add_custom_command(OUTPUT ${LUAC_NATIVE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host-tools
-  COMMAND ${HOST_CC} -O2 -std=gnu99 -DLUA_USE_POSIX -w -o ${LUAC_NATIVE}
-    ${lua_sources} ${LUA_SOURCE_DIR}/src/luac.c -lm
-  DEPENDS ${lua_sources} ${LUA_SOURCE_DIR}/src/luac.c
+  COMMAND ${HOST_CC} -O0 -std=gnu99 -DLUA_USE_POSIX -w -o ${LUAC_NATIVE} ${luac_sources} -lm
+  DEPENDS ${luac_sources}
   COMMENT "Building the native luac")
-add_custom_target(luac_native DEPENDS ${LUAC_NATIVE})

@@ -1,5 +1,7 @@
 // The callback type family: constructors that turn a Lua value into a
 // callback object, and the trampolines that thunks jump to.
+#include <windows.h>
+
 #include <cstring>
 #include <type_traits>
 

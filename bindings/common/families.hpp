@@ -8,8 +8,6 @@
 // argument register and jumps to the shared implementation here.
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 
 #include "host.hpp"
@@ -21,13 +19,13 @@ namespace vandrel {
 // One cache per library-name string, shared by every wrapper that names it.
 struct Library {
   int loaded;
-  HMODULE handle;
+  void* handle;  // HMODULE
   const char* name;
 };
 
 struct Wrapper {
   int moduleResolved;  // module cache
-  HMODULE module;
+  void* module;  // HMODULE
   int procResolved;    // proc cache
   void* proc;
   Library* library;

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstring>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -127,18 +126,28 @@ struct Bytes {
 
 }  // namespace res
 
+// The converted arguments: a braced list fills them in order, first to last.
+// (Lighter to instantiate than std::tuple, for the same code.)
+template <size_t I, typename T>
+struct Slot {
+  T value;
+};
+template <typename Indices, typename... T>
+struct Arguments;
+template <size_t... I, typename... T>
+struct Arguments<std::index_sequence<I...>, T...> : Slot<I, T>... {};
+
 template <typename R, typename... A, size_t... I>
 int invoke(lua_State* L, Wrapper* w, std::index_sequence<I...>) {
   void* proc = export_of(L, w);
-  // A braced list converts the arguments in order, first to last.
-  std::tuple<typename A::native...> args{A::get(L, static_cast<int>(I) + 1)...};
+  Arguments<std::index_sequence<I...>, typename A::native...> args{{A::get(L, static_cast<int>(I) + 1)}...};
   if constexpr (std::is_same_v<R, res::Void>) {
     using Fn = void (*)(typename A::native...);
-    reinterpret_cast<Fn>(proc)(std::get<I>(args)...);
+    reinterpret_cast<Fn>(proc)(static_cast<Slot<I, typename A::native>&>(args).value...);
     return 0;
   } else {
     using Fn = typename R::native (*)(typename A::native...);
-    R::push(L, reinterpret_cast<Fn>(proc)(std::get<I>(args)...));
+    R::push(L, reinterpret_cast<Fn>(proc)(static_cast<Slot<I, typename A::native>&>(args).value...));
     return 1;
   }
 }

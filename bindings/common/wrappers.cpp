@@ -1,5 +1,7 @@
 // API wrappers: resolution through the module, library and proc caches.
 // Each flag is set before its lookup, so a failure is final.
+#include <windows.h>
+
 #include "invoke.hpp"
 
 namespace vandrel {
@@ -21,7 +23,7 @@ void* resolve_export(lua_State* L, Wrapper* w) {
   }
   if (!w->procResolved) {
     w->procResolved = 1;
-    w->proc = reinterpret_cast<void*>(GetProcAddress(w->module, w->name));
+    w->proc = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(w->module), w->name));
   }
   if (w->proc == nullptr) {
     lua_pushstring(L, w->missingFunction);

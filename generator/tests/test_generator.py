@@ -1,6 +1,7 @@
 """The generator's layouts, rules and totals, checked against the metadata
 catalogue (its folder in the VANDREL_WINMETA environment variable)."""
 import collections
+import gc
 import os
 import re
 import sys
@@ -24,7 +25,9 @@ _model = None
 def model():
     global _model
     if _model is None:
+        gc.disable()  # as the generator does: the model lives to the end
         _model = Model(WINMETA)
+        gc.enable()
     return _model
 
 

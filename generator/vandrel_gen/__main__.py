@@ -1,5 +1,7 @@
-"""python3 -m vandrel_gen --winmeta DIR --trampolines FILE --order FILE --out DIR [--dump FILE]"""
+"""python3 -m vandrel_gen --winmeta DIR --trampolines FILE --order FILE
+                            --units N --signature-units N --out DIR [--dump FILE]"""
 import argparse
+import gc
 import json
 import re
 import uuid
@@ -51,11 +53,17 @@ def main():
     p.add_argument("--winmeta", required=True)
     p.add_argument("--trampolines", required=True)
     p.add_argument("--order", required=True)
+    p.add_argument("--units", type=int, required=True, help="data units (unitNN.cpp and .S)")
+    p.add_argument("--signature-units", type=int, required=True, help="units of wrapper invokers")
     p.add_argument("--out", required=True)
     p.add_argument("--dump")
     args = p.parse_args()
+    # Everything the generator makes lives until it exits: the cyclic
+    # collector would only walk the growing model again and again.
+    gc.disable()
     model = Model(args.winmeta)
-    Emitter(model, Order(args.order, model), args.out, trampoline_names(args.trampolines)).run()
+    Emitter(model, Order(args.order, model), args.out, trampoline_names(args.trampolines),
+            args.units, args.signature_units).run()
     if args.dump:
         dump(model, args.dump)
 

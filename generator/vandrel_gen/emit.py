@@ -2,14 +2,11 @@
 that make each wrapper, constructor and accessor a function of its own."""
 import os
 
-UNITS = 64  # generated translation units, so that builds use every core
-
 ARG = {"ptr": "arg::Ptr", "fnptr": "arg::FnPtr", "i8": "arg::I8", "i16": "arg::I16", "i32": "arg::I32",
        "i64": "arg::I64", "f32": "arg::F32", "f64": "arg::F64"}
 RES = {"void": "res::Void", "bool": "res::Bool", "boolean": "res::Boolean", "i8": "res::I8", "u8": "res::U8",
        "i16": "res::I16", "u16": "res::U16", "i32": "res::I32", "u32": "res::U32", "i64": "res::I64",
        "ptr": "res::Ptr", "f32": "res::F32", "f64": "res::F64"}
-SIGNATURE_UNITS = 8
 STEP_ACTIONS = {"register": "STEP_AREA", "store_constants": "STEP_CONSTANTS", "store_wrappers": "STEP_WRAPPERS",
                 "store_callbacks": "STEP_CALLBACKS", "store_aliases": "STEP_ALIASES"}
 ELEM = {"ptr": "ELEM_PTR", "int64": "ELEM_INT64", "i32": "ELEM_I32", "u32": "ELEM_U32", "i16": "ELEM_I16",
@@ -124,8 +121,10 @@ def split(area, start, target):
 
 
 class Emitter:
-    def __init__(self, model, order, out, trampolines):
+    def __init__(self, model, order, out, trampolines, units, signature_units):
         self.m = model
+        self.units = units
+        self.signature_units = signature_units
         self.order = order
         self.out = out
         self.trampolines = {name: i for i, name in enumerate(trampolines)}
@@ -155,7 +154,7 @@ class Emitter:
         os.makedirs(self.out, exist_ok=True)
         total = sum(len(a.constants) + 4 * len(a.wrappers) + 3 * len(a.callbacks)
                     + sum(6 + len(s.fields) for s in a.structs) + 2 * len(a.typedefs) for a in self.m.areas)
-        target = max(1, total // (UNITS * 2))
+        target = max(1, total // (self.units * 2))
         self.parts = []
         self.area_parts = {}
         for area in self.m.areas:
@@ -180,17 +179,17 @@ class Emitter:
                 if c.kind in ("ansi", "wide"):
                     self.texts.setdefault((c.kind, c.value), len(self.texts))
         # Parts into units, in order, by weight.
-        units = [[] for _ in range(UNITS)]
-        per_unit = sum(p.weight for p in self.parts) / UNITS
+        units = [[] for _ in range(self.units)]
+        per_unit = sum(p.weight for p in self.parts) / self.units
         acc = 0.0
         for p in self.parts:
-            u = min(UNITS - 1, int(acc / per_unit))
+            u = min(self.units - 1, int(acc / per_unit))
             units[u].append(p)
             acc += p.weight
         for u, parts in enumerate(units):
-            self.write(f"unit{u:02d}.cpp", self.unit_cpp(parts))
-            self.write(f"unit{u:02d}.S", self.unit_asm(parts))
-        for u in range(SIGNATURE_UNITS):
+            self.write(f"unit{u}.cpp", self.unit_cpp(parts))
+            self.write(f"unit{u}.S", self.unit_asm(parts))
+        for u in range(self.signature_units):
             self.write(f"signatures{u}.cpp", self.signatures_cpp(u))
         self.write("shared.cpp", self.shared_cpp())
         self.write("shared.S", self.shared_asm())
@@ -341,7 +340,7 @@ class Emitter:
     def signatures_cpp(self, unit):
         L = ["// Generated from the Win32 metadata. Do not edit.", '#include "invoke.hpp"', "",
              "using namespace vandrel;", ""]
-        mine = [(sig, i) for sig, i in self.signatures.items() if i % SIGNATURE_UNITS == unit]
+        mine = [(sig, i) for sig, i in self.signatures.items() if i % self.signature_units == unit]
         types = sorted({t for t in self.result_types if any(result_type_symbol(t) + ">" in sig for sig, _ in mine)})
         for t in types:
             L.append(f"static constexpr char {result_type_symbol(t)}[] = {c_text(t)};")
