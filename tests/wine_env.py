@@ -7,31 +7,16 @@ persistent wineserver and one Xvfb display per run.
 """
 import json
 import os
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "tools"))
+import winehost  # noqa: E402
 
-def wine_tool(name):
-    found = shutil.which(name)
-    if found:
-        return found
-    path = os.path.join("/usr/lib/wine", name)
-    if os.path.exists(path):
-        return path
-    sys.exit(f"wine_env: {name} not found")
-
-
-def base_env(build):
-    env = dict(os.environ)
-    env["WINEPREFIX"] = os.path.join(build, "wineprefix")
-    env["WINEDEBUG"] = "-all"
-    # Never offer to install Mono or Gecko.
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    env.pop("DISPLAY", None)
-    return env
+SETUP_TIME = 240
 
 
 def state_file(build):
@@ -40,45 +25,44 @@ def state_file(build):
 
 def start(build):
     stop(build)
-    env = base_env(build)
-    prefix = env["WINEPREFIX"]
-    if not os.path.exists(os.path.join(prefix, "system.reg")):
-        subprocess.run([wine_tool("wine64"), "wineboot", "-i"], env=env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-    subprocess.run([wine_tool("wineserver"), "-k"], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # Detached from our output, or CTest would wait for the server to exit.
-    subprocess.run([wine_tool("wineserver"), "-p"], env=env, check=True, timeout=60,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    try:
+        setup(build)
+    except winehost.WineError as e:
+        sys.exit(f"wine_env: {e}")
 
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp",
-                             "-screen", "0", "1280x1024x24"],
-                            stdin=subprocess.DEVNULL,
-                            pass_fds=(write,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write)
-    number = b""
-    deadline = time.time() + 30
-    while not number.endswith(b"\n") and time.time() < deadline:
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    if not number.strip():
-        sys.exit("wine_env: Xvfb did not start")
+
+def setup(build):
+    deadline = time.monotonic() + SETUP_TIME
+
+    def left(most):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            raise winehost.WineError(f"the set-up took more than {SETUP_TIME} s")
+        return min(most, remaining)
+
+    env = winehost.environment(build)
+    winehost.make_prefix(env, timeout=left(SETUP_TIME))
+    winehost.wineserver(env, "-k", timeout=left(30))
+    if winehost.wineserver(env, "-p", timeout=left(60)) != 0:
+        raise winehost.WineError("wineserver -p failed")
+
+    xvfb, display = winehost.start_xvfb(timeout=left(30))
+    with open(state_file(build), "w") as f:
+        json.dump({"prefix": env["WINEPREFIX"], "display": display, "xvfb_pid": xvfb.pid}, f)
     # Every Wine process from here on, the desktop process first, uses it.
-    env["DISPLAY"] = ":" + number.decode().strip()
+    env = winehost.environment(build, display)
 
-    def wine(*args):
+    def wine(*args, most=120):
         # The desktop process that the first of these starts outlives it: each
         # gets a session of its own, so that CTest does not end the desktop
         # with this test.
-        subprocess.run([wine_tool("wine64"), *args], env=env, timeout=120,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, start_new_session=True)
+        timeout = left(most)
+        try:
+            subprocess.run([winehost.tool("wine64"), *args], env=env, timeout=timeout,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, start_new_session=True)
+        except subprocess.TimeoutExpired:
+            raise winehost.WineError(f"wine64 {args[0]} did not finish within {timeout:.0f} s")
 
     # A crash ends the process with a backtrace instead of a waiting dialog.
     wine("reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
@@ -90,29 +74,31 @@ def start(build):
     # be made.
     probe = os.path.join(build, "probe.txt")
     exe = os.path.join(build, "vandrel.exe")
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib", "probe.lua")
-    env["VANDREL_PROBE"] = "Z:" + probe.replace("/", "\\")
-    deadline = time.time() + 60
-    ready = False
-    while not ready and os.path.exists(exe) and time.time() < deadline:
+    if not os.path.exists(exe):
+        return
+    env["VANDREL_PROBE"] = winehost.windows_path(probe)
+    script = winehost.windows_path(os.path.join(here, "lib", "probe.lua"))
+    ready_by = time.monotonic() + 60
+    while True:
         if os.path.exists(probe):
             os.unlink(probe)
-        wine(exe, "Z:" + script.replace("/", "\\"))
-        ready = os.path.exists(probe) and open(probe).read() == "ready"
-        if not ready:
-            time.sleep(0.5)
-    if os.path.exists(exe) and not ready:
-        sys.exit("wine_env: no window can be created on the desktop")
-    with open(state_file(build), "w") as f:
-        json.dump({"prefix": prefix, "display": ":" + number.decode().strip(),
-                   "xvfb_pid": xvfb.pid}, f)
+        try:
+            wine(exe, script, most=max(1, ready_by - time.monotonic()))
+        except winehost.WineError:
+            pass
+        if os.path.exists(probe) and open(probe).read() == "ready":
+            return
+        if time.monotonic() >= ready_by:
+            raise winehost.WineError("no window can be created on the desktop")
+        time.sleep(0.5)
 
 
 def stop(build):
-    env = base_env(build)
-    state = None
-    subprocess.run([wine_tool("wineserver"), "-k"], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = winehost.environment(build)
+    try:
+        winehost.wineserver(env, "-k", timeout=30)
+    except winehost.WineError as e:
+        print("wine_env:", e)
     try:
         with open(state_file(build)) as f:
             state = json.load(f)
