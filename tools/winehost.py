@@ -78,12 +78,17 @@ def make_prefix(env, timeout=240):
         return
     env = dict(env)
     env.pop("DISPLAY", None)
+    deadline = time.monotonic() + timeout
     try:
-        subprocess.run([tool("wine64"), "wineboot", "-i"], env=env, timeout=timeout,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        done = subprocess.run([tool("wine64"), "wineboot", "-i"], env=env, timeout=timeout,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
         raise WineError(f"wineboot did not create {env['WINEPREFIX']} within {timeout:.0f} s")
+    if done.returncode != 0:
+        raise WineError(f"wineboot failed to create {env['WINEPREFIX']} (exit code {done.returncode})")
+    # The server writes the registry files when it exits.
+    wineserver(env, "-w", timeout=max(1, deadline - time.monotonic()))
     if not has_prefix(env):
         raise WineError(f"wineboot did not create {env['WINEPREFIX']}")
 
