@@ -15,30 +15,36 @@ import sys
 import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "tools"))
+from winehost import environment, tool, windows_path  # noqa: E402
+
+# Each benchmark program finishes well within this.
+TIMEOUT = 600
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     build = os.path.abspath(sys.argv[1])
-    env = dict(os.environ, WINEPREFIX=os.path.join(build, "wineprefix"), WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=")
-    env.pop("DISPLAY", None)
-    wine = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine64"
+    env = environment(build)
+    wine = tool("wine64")
 
     print("== start-up")
-    subprocess.run([sys.executable, os.path.join(here, "startup.py"), build], check=True)
+    subprocess.run([sys.executable, os.path.join(here, "startup.py"), build], check=True,
+                   timeout=TIMEOUT)
 
     print("== calls")
-    out = tempfile.mktemp(suffix=".txt")
-    env["VANDREL_BENCH_OUT"] = "Z:" + out.replace("/", "\\")
+    handle, out = tempfile.mkstemp(suffix=".txt")
+    os.close(handle)
+    env["VANDREL_BENCH_OUT"] = windows_path(out)
     subprocess.run([wine, os.path.join(build, "vandrel.exe"), "Z:" + os.path.join(here, "calls.lua")],
-                   env=env, check=True, stdin=subprocess.DEVNULL)
+                   env=env, check=True, stdin=subprocess.DEVNULL, timeout=TIMEOUT)
     with open(out) as f:
         print(f.read().rstrip())
     os.unlink(out)
     native = subprocess.run([wine, os.path.join(build, "bench_native.exe")], env=env, check=True,
-                            capture_output=True, text=True, stdin=subprocess.DEVNULL)
+                            capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                            timeout=TIMEOUT)
     print(native.stdout.rstrip())
 
 

@@ -8,33 +8,24 @@ vandrel.exe holds once registration is done.
 """
 import argparse
 import os
-import pty
-import select
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from winehost import environment, run_on_pty, tool, windows_path, wineserver  # noqa: E402
+
+# A run that takes longer than this has hung.
+TIMEOUT = 120
+
 
 def run_once(wine, exe, script, env):
     start = time.perf_counter()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.execve(wine, [wine, exe, script], env)
-    out = b""
-    while True:
-        ready, _, _ = select.select([fd], [], [], 5)
-        if not ready:
-            break
-        try:
-            data = os.read(fd, 65536)
-        except OSError:
-            break
-        if not data:
-            break
-        out += data
-    os.waitpid(pid, 0)
+    # Reading stops after 5 s without output, as well as at the end.
+    _, out, timed_out = run_on_pty([wine, exe, script], env, TIMEOUT, idle=5)
+    if timed_out:
+        sys.exit(f"startup: {os.path.basename(exe)} did not finish within {TIMEOUT} s")
     return time.perf_counter() - start, out.decode("utf-8", "replace")
 
 
@@ -44,12 +35,9 @@ def main():
     p.add_argument("--runs", type=int, default=15)
     args = p.parse_args()
     build = os.path.abspath(args.build)
-    env = dict(os.environ, WINEPREFIX=os.path.join(build, "wineprefix"), WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=")
-    env.pop("DISPLAY", None)
-    wine = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine64"
-    server = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else "wineserver"
-    subprocess.run([server, "-p"], env=env)  # already running is fine
+    env = environment(build)
+    wine = tool("wine64")
+    wineserver(env, "-p")  # already running is fine
 
     folder = tempfile.mkdtemp(prefix="vandrel-bench-")
     empty = os.path.join(folder, "empty.lua")
@@ -68,7 +56,7 @@ out:write(string.format("Lua heap %.1f MiB, private bytes %.1f MiB, working set 
   collectgarbage("count") / 1024, counters.PagefileUsage / 2^20, counters.WorkingSetSize / 2^20, globals))
 out:close()
 """)
-    script = "Z:" + empty.replace("/", "\\")
+    script = windows_path(empty)
     for exe in ("vandrel.exe", "lua_bare.exe"):  # warm the caches
         run_once(wine, os.path.join(build, exe), script, env)
     times = {"vandrel.exe": [], "lua_bare.exe": []}
@@ -81,8 +69,8 @@ out:close()
     print(f"vandrel.exe:              {host * 1000:.0f} ms (median of {args.runs})")
     print(f"ratio:                    {host / bare:.2f}")
     report = os.path.join(folder, "memory.txt")
-    env["VANDREL_BENCH_OUT"] = "Z:" + report.replace("/", "\\")
-    run_once(wine, os.path.join(build, "vandrel.exe"), "Z:" + memory.replace("/", "\\"), env)
+    env["VANDREL_BENCH_OUT"] = windows_path(report)
+    run_once(wine, os.path.join(build, "vandrel.exe"), windows_path(memory), env)
     with open(report) as f:
         print("after registration:       " + f.read().strip())
 

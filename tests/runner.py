@@ -16,25 +16,18 @@ comment). With VANDREL_UPDATE_DIGESTS=1 in the environment, a run that
 otherwise passes writes the new digest into EXPECTED instead.
 """
 import argparse
-import fcntl
 import hashlib
 import json
 import os
-import pty
 import re
-import select
 import signal
-import struct
 import sys
 import tempfile
-import termios
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from winehost import environment, run_on_pty, tool, windows_path  # noqa: E402
 
 PROMPT = b"Press any key to continue"
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 def console_text(raw):
@@ -73,14 +66,45 @@ def check_digests(specs, failures):
             "  change is meant to alter what scripts see.")
 
 
+class Answers:
+    """Answers every pause prompt."""
+
+    def __init__(self):
+        self.count = 0
+        self.seen = 0
+        self.waiting = None  # position after a prompt not yet answered
+        self.next_key = 0.0
+
+    def __call__(self, raw, now):
+        if len(raw) > self.seen and raw.count(PROMPT) > self.count:
+            self.count = raw.count(PROMPT)
+            self.waiting = len(raw)
+            self.next_key = now + 0.2
+        self.seen = len(raw)
+        # The pause reads a line, and input typed before it reads is lost:
+        # press Enter until the program moves on.
+        if self.waiting is not None:
+            if console_text(raw[self.waiting:]).replace("^J", "").strip():
+                self.waiting = None
+            elif now >= self.next_key:
+                self.next_key = now + 0.5
+                return b"\r"
+        return None
+
+
 def run(args):
-    with open(os.path.join(args.build, "wine-env.json")) as f:
-        state = json.load(f)
-    env = dict(os.environ)
+    try:
+        with open(os.path.join(args.build, "wine-env.json")) as f:
+            state = json.load(f)
+        display = state["display"]
+    except (OSError, ValueError, KeyError):
+        print(f"FAIL: no Wine session in {args.build} (wine_start has not run)")
+        return 1
+    env = environment(args.build, display)
     # VANDREL_TEST_WINEDEBUG passes Wine's debug channels through, for
     # looking into a failing test.
-    env.update(WINEPREFIX=state["prefix"], WINEDEBUG=os.environ.get("VANDREL_TEST_WINEDEBUG", "-all"),
-               WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=state["display"])
+    if "VANDREL_TEST_WINEDEBUG" in os.environ:
+        env["WINEDEBUG"] = os.environ["VANDREL_TEST_WINEDEBUG"]
     env["LUA_PATH"] = windows_path(os.path.join(args.source, "tests", "lib")) + "\\?.lua"
     result = None
     if not args.no_result:
@@ -97,53 +121,12 @@ def run(args):
         if os.path.exists(path):
             os.unlink(path)  # an old file must not pass for a new one
 
-    wine = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else "wine64"
-    argv = [wine, args.exe] + args.args
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            # A wide terminal, so that no console line wraps.
-            fcntl.ioctl(sys.stdin.fileno(), termios.TIOCSWINSZ, struct.pack("HHHH", 60, 500, 0, 0))
-            os.chdir(args.cwd or args.build)
-            os.execve(wine, argv, env)
-        finally:
-            os._exit(127)
-
-    raw = b""
-    answered = 0
-    waiting = None  # position after a prompt not yet answered
-    next_key = 0.0
-    deadline = time.time() + args.timeout
-    timed_out = False
-    while True:
-        now = time.time()
-        if now > deadline:
-            timed_out = True
-            os.kill(pid, signal.SIGKILL)
-            break
-        ready, _, _ = select.select([fd], [], [], 0.05)
-        if ready:
-            try:
-                data = os.read(fd, 65536)
-            except OSError:
-                break
-            if not data:
-                break
-            raw += data
-            if raw.count(PROMPT) > answered:
-                answered = raw.count(PROMPT)
-                waiting = len(raw)
-                next_key = now + 0.2
-        # The pause reads a line, and input typed before it reads is lost:
-        # press Enter until the program moves on.
-        if waiting is not None:
-            if console_text(raw[waiting:]).replace("^J", "").strip():
-                waiting = None
-            elif now >= next_key:
-                os.write(fd, b"\r")
-                next_key = now + 0.5
-    _, status = os.waitpid(pid, 0)
-    exit_code = os.waitstatus_to_exitcode(status)
+    argv = [tool("wine64"), args.exe] + args.args
+    answers = Answers()
+    # A wide terminal, so that no console line wraps.
+    exit_code, raw, timed_out = run_on_pty(argv, env, args.timeout, cwd=args.cwd or args.build,
+                                           size=(60, 500), answer=answers)
+    answered = answers.count
     console = console_text(raw)
 
     failures = []
@@ -208,7 +191,10 @@ def main():
     p.add_argument("--digest", action="append", default=[], help="FILE=EXPECTED: the SHA-256 of FILE")
     p.add_argument("--verbose", action="store_true")
     p.add_argument("args", nargs="*")
-    sys.exit(run(p.parse_args()))
+    args = p.parse_args()
+    # Ended from outside: the program goes too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("FAIL: stopped from outside"))
+    sys.exit(run(args))
 
 
 if __name__ == "__main__":

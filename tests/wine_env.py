@@ -4,81 +4,172 @@ persistent wineserver and one Xvfb display per run.
 
     wine_env.py start BUILD_DIR   create the prefix if needed, start both
     wine_env.py stop BUILD_DIR    stop both
+
+One run at a time uses a build tree's prefix. start takes a lock in the
+build tree, which a small holder process keeps until stop; a second run's
+start waits for it. The holder also ends a session whose run went away
+without stopping it. The run is the process that started start (CTest):
+stop ends the session of its own run only.
 """
+import fcntl
 import json
 import os
-import shutil
 import signal
 import subprocess
 import sys
 import time
 
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "tools"))
+import winehost  # noqa: E402
 
-def wine_tool(name):
-    found = shutil.which(name)
-    if found:
-        return found
-    path = os.path.join("/usr/lib/wine", name)
-    if os.path.exists(path):
-        return path
-    sys.exit(f"wine_env: {name} not found")
-
-
-def base_env(build):
-    env = dict(os.environ)
-    env["WINEPREFIX"] = os.path.join(build, "wineprefix")
-    env["WINEDEBUG"] = "-all"
-    # Never offer to install Mono or Gecko.
-    env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    env.pop("DISPLAY", None)
-    return env
+# How long start waits for another run, and how long it may then take.
+LOCK_WAIT = 600
+SETUP_TIME = 240
 
 
 def state_file(build):
     return os.path.join(build, "wine-env.json")
 
 
+def lock_file(build):
+    return os.path.join(build, "wine-env.lock")
+
+
+def read_state(build):
+    try:
+        with open(state_file(build)) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def write_state(build, state):
+    path = state_file(build)
+    with open(path + ".new", "w") as f:
+        json.dump(state, f)
+    os.replace(path + ".new", path)
+
+
+def try_lock(build):
+    """The lock's descriptor if it was free, else None."""
+    fd = os.open(lock_file(build), os.O_RDWR | os.O_CREAT, 0o644)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        return fd
+    except BlockingIOError:
+        os.close(fd)
+        return None
+
+
+def describe(state):
+    owner = (state or {}).get("owner") or {}
+    if not owner:
+        return "another test run"
+    command = " ".join(owner["cmdline"])
+    if len(command) > 60:
+        command = command[:57].rstrip() + "..."
+    return f"another test run ({command}, pid {owner['pid']})"
+
+
+def wait_for_lock(build, timeout):
+    fd = try_lock(build)
+    if fd is not None:
+        return fd
+    print(f"wine_env: the Wine prefix of {build} is in use by {describe(read_state(build))};"
+          f" waiting up to {timeout} s for it to finish", flush=True)
+    deadline = time.monotonic() + timeout
+    while fd is None:
+        if time.monotonic() >= deadline:
+            sys.exit(f"wine_env: gave up after {timeout} s: the Wine prefix of {build} is still"
+                     f" in use by {describe(read_state(build))}")
+        time.sleep(0.5)
+        fd = try_lock(build)
+    print("wine_env: the other run has finished", flush=True)
+    return fd
+
+
+def teardown(build, state):
+    """Ends the Xvfb and the wineserver of a session."""
+    winehost.end_process(state.get("xvfb"))
+    env = winehost.environment(build)
+    try:
+        winehost.wineserver(env, "-k", timeout=30)
+        winehost.wineserver(env, "-w", timeout=30)
+    except winehost.WineError as e:
+        print("wine_env:", e, flush=True)
+    try:
+        os.unlink(state_file(build))
+    except FileNotFoundError:
+        pass
+
+
+def own(state):
+    """Whether STATE is the session of the run that started us."""
+    return bool(state) and state.get("owner") is not None \
+        and state["owner"] == winehost.identity(os.getppid())
+
+
 def start(build):
-    stop(build)
-    env = base_env(build)
-    prefix = env["WINEPREFIX"]
-    if not os.path.exists(os.path.join(prefix, "system.reg")):
-        subprocess.run([wine_tool("wine64"), "wineboot", "-i"], env=env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
-    subprocess.run([wine_tool("wineserver"), "-k"], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    # Detached from our output, or CTest would wait for the server to exit.
-    subprocess.run([wine_tool("wineserver"), "-p"], env=env, check=True, timeout=60,
-                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    if own(read_state(build)):
+        stop(build)
+    lock = wait_for_lock(build, LOCK_WAIT)
+    # With the lock held, what is left is from a run that did not stop.
+    teardown(build, read_state(build) or {})
+    owner = winehost.identity(os.getppid())
+    if owner is None:
+        sys.exit("wine_env: the process that started this one has gone")
+    holder = subprocess.Popen([sys.executable, os.path.abspath(__file__), "hold", build,
+                               str(lock), str(owner["pid"]), str(owner["start"])],
+                              pass_fds=(lock,), start_new_session=True,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    state = {"prefix": winehost.prefix(build), "owner": owner,
+             "holder": winehost.identity(holder.pid)}
+    if state["holder"] is None:
+        sys.exit("wine_env: the lock holder did not start")
+    os.close(lock)
+    write_state(build, state)
+    try:
+        setup(build, state)
+    except winehost.WineError as e:
+        stop(build)
+        sys.exit(f"wine_env: {e}")
 
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp",
-                             "-screen", "0", "1280x1024x24"],
-                            stdin=subprocess.DEVNULL,
-                            pass_fds=(write,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
-    os.close(write)
-    number = b""
-    deadline = time.time() + 30
-    while not number.endswith(b"\n") and time.time() < deadline:
-        chunk = os.read(read, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read)
-    if not number.strip():
-        sys.exit("wine_env: Xvfb did not start")
+
+def setup(build, state):
+    deadline = time.monotonic() + SETUP_TIME
+
+    def left(most):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0:
+            raise winehost.WineError(f"the set-up took more than {SETUP_TIME} s")
+        return min(most, remaining)
+
+    env = winehost.environment(build)
+    winehost.make_prefix(env, timeout=left(SETUP_TIME))
+    winehost.wineserver(env, "-k", timeout=left(30))
+    if winehost.wineserver(env, "-p", timeout=left(60)) != 0:
+        raise winehost.WineError("wineserver -p failed")
+
+    xvfb, display = winehost.start_xvfb(timeout=left(30))
+    state["xvfb"] = winehost.identity(xvfb.pid)
+    state["display"] = display
+    write_state(build, state)
     # Every Wine process from here on, the desktop process first, uses it.
-    env["DISPLAY"] = ":" + number.decode().strip()
+    env = winehost.environment(build, display)
 
-    def wine(*args):
+    def wine(*args, most=120):
         # The desktop process that the first of these starts outlives it: each
         # gets a session of its own, so that CTest does not end the desktop
         # with this test.
-        subprocess.run([wine_tool("wine64"), *args], env=env, timeout=120,
-                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, start_new_session=True)
+        timeout = left(most)
+        try:
+            subprocess.run([winehost.tool("wine64"), *args], env=env, timeout=timeout,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, start_new_session=True)
+        except subprocess.TimeoutExpired:
+            raise winehost.WineError(f"wine64 {args[0]} did not finish within {timeout:.0f} s")
 
     # A crash ends the process with a backtrace instead of a waiting dialog.
     wine("reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
@@ -90,39 +181,62 @@ def start(build):
     # be made.
     probe = os.path.join(build, "probe.txt")
     exe = os.path.join(build, "vandrel.exe")
-    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lib", "probe.lua")
-    env["VANDREL_PROBE"] = "Z:" + probe.replace("/", "\\")
-    deadline = time.time() + 60
-    ready = False
-    while not ready and os.path.exists(exe) and time.time() < deadline:
+    if not os.path.exists(exe):
+        return
+    env["VANDREL_PROBE"] = winehost.windows_path(probe)
+    script = winehost.windows_path(os.path.join(here, "lib", "probe.lua"))
+    ready_by = time.monotonic() + 60
+    while True:
         if os.path.exists(probe):
             os.unlink(probe)
-        wine(exe, "Z:" + script.replace("/", "\\"))
-        ready = os.path.exists(probe) and open(probe).read() == "ready"
-        if not ready:
-            time.sleep(0.5)
-    if os.path.exists(exe) and not ready:
-        sys.exit("wine_env: no window can be created on the desktop")
-    with open(state_file(build), "w") as f:
-        json.dump({"prefix": prefix, "display": ":" + number.decode().strip(),
-                   "xvfb_pid": xvfb.pid}, f)
+        try:
+            wine(exe, script, most=max(1, ready_by - time.monotonic()))
+        except winehost.WineError:
+            pass
+        if os.path.exists(probe) and open(probe).read() == "ready":
+            return
+        if time.monotonic() >= ready_by:
+            raise winehost.WineError("no window can be created on the desktop")
+        time.sleep(0.5)
 
 
 def stop(build):
-    env = base_env(build)
-    state = None
-    subprocess.run([wine_tool("wineserver"), "-k"], env=env,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    state = read_state(build)
+    if own(state):
+        teardown(build, state)
+        winehost.end_process(state.get("holder"))
+        return
+    lock = try_lock(build)
+    if lock is None:
+        print(f"wine_env: the Wine prefix of {build} is in use by {describe(state)};"
+              " left running", flush=True)
+        return
     try:
-        with open(state_file(build)) as f:
-            state = json.load(f)
-        os.unlink(state_file(build))
-        os.kill(state["xvfb_pid"], signal.SIGTERM)
-    except (OSError, ValueError, KeyError):
-        pass
+        teardown(build, state or {})
+    finally:
+        os.close(lock)
+
+
+def hold(build, fd, owner_pid, owner_start):
+    """Keeps the lock (descriptor FD) until stop ends this process, or ends
+    the session itself once the run that started it has gone."""
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    for sig in (signal.SIGINT, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_IGN)
+    while True:
+        owner = winehost.identity(owner_pid)
+        if owner is None or owner["start"] != owner_start:
+            break
+        time.sleep(1)
+    signal.signal(signal.SIGTERM, signal.SIG_IGN)
+    teardown(build, read_state(build) or {})
+    os.close(fd)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("start", "stop"):
+    if len(sys.argv) == 6 and sys.argv[1] == "hold":
+        hold(os.path.abspath(sys.argv[2]), *map(int, sys.argv[3:]))
+    elif len(sys.argv) == 3 and sys.argv[1] in ("start", "stop"):
+        (start if sys.argv[1] == "start" else stop)(os.path.abspath(sys.argv[2]))
+    else:
         sys.exit(__doc__)
-    (start if sys.argv[1] == "start" else stop)(os.path.abspath(sys.argv[2]))
