@@ -115,6 +115,8 @@ def run(args):
     env["VANDREL_TEST_DATA"] = windows_path(os.path.join(args.source, "tests", "data"))
     env["VANDREL_TEST_BUILD"] = windows_path(args.build)
     env.update(dict(v.split("=", 1) for v in args.env))
+    if args.dll_override:
+        env["WINEDLLOVERRIDES"] = ";".join([env["WINEDLLOVERRIDES"]] + args.dll_override)
 
     for spec in args.digest:
         path = spec.split("=", 1)[0]
@@ -188,6 +190,8 @@ def main():
     p.add_argument("--reject-console", action="append", default=[])
     p.add_argument("--expect-prompts", type=int)
     p.add_argument("--env", action="append", default=[], help="NAME=VALUE for the program")
+    p.add_argument("--dll-override", action="append", default=[],
+                   help="a further Wine DLL override for the program, e.g. mapi32=n")
     p.add_argument("--digest", action="append", default=[], help="FILE=EXPECTED: the SHA-256 of FILE")
     p.add_argument("--verbose", action="store_true")
     p.add_argument("args", nargs="*")
