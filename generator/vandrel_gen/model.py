@@ -9,7 +9,7 @@ from typing import List, Optional, Tuple
 
 from . import rules
 from .catalogue import Catalogue, Record
-from .ctypes import CType, Classifier
+from .machine_types import CType, Classifier
 from .records import Layouts
 
 

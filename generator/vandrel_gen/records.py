@@ -4,7 +4,7 @@ from dataclasses import dataclass
 from typing import Optional
 
 from .catalogue import Record
-from .ctypes import CType
+from .machine_types import CType
 
 
 @dataclass(frozen=True)
