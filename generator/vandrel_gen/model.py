@@ -331,10 +331,6 @@ class Model:
     def _build(self):
         cat = self.cat
         bound = [ns for ns in cat.namespaces if rules.namespace_is_bound(ns)]
-        record_names = set()
-        for (ns, name), t in cat.types.items():
-            if rules.namespace_is_bound(ns):
-                record_names.add(name)
         wrapper_names = set()
         per_ns_functions = {}
         for ns in bound:
@@ -380,8 +376,6 @@ class Model:
                     area.structs.append(st)
                 elif kind == "ComClassID":
                     area.structs.append(self.struct_type(t, struct_names, is_class=True))
-            if ns == "Foundation":
-                pass
             for t in data["Types"]:
                 if t["Kind"] == "NativeTypedef":
                     area.typedefs.append(self.typedef_type(t))

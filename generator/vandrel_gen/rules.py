@@ -11,9 +11,10 @@ def namespace_is_bound(ns):
 
 
 def area_key(ns):
-    """The area's name in `register_<area>` and `bindings/<area>/`: the
-    namespace in lower case with dots as underscores, except the two areas
-    that carry a name of their own."""
+    """The area's key, in its registrar's name `register_<area>` and in the
+    prefix of its scoped enumeration members: the namespace in lower case
+    with dots as underscores, except the two areas that carry a name of
+    their own."""
     special = {
         "Devices": "devices_ieee1394",  # the IEEE 1394 virtual device area
         "Security.ConfigurationSnapin": "security_configurationsnapshot",
