@@ -29,6 +29,26 @@ def items(kind):
     return [(a, x) for a in model().areas for x in getattr(a, kind)]
 
 
+_named = {}
+
+
+def named(kind, name):
+    """The items of one kind stored under a name, as (namespace, item)."""
+    if kind not in _named:
+        table = _named[kind] = collections.defaultdict(list)
+        for a, x in items(kind):
+            table[x.name].append((a.namespace, x))
+    return _named[kind].get(name, [])
+
+
+def one(kind, name):
+    """The one item of a kind stored under a name, as (namespace, item)."""
+    found = named(kind, name)
+    if len(found) != 1:
+        raise AssertionError(f"{len(found)} {kind} named {name}")
+    return found[0]
+
+
 class RuleFunctions(unittest.TestCase):
     def test_library_names(self):
         for given, want in [("KERNEL32.dll", "kernel32"), ("IPHLPAPI.DLL", "iphlpapi.dll"),
@@ -155,6 +175,116 @@ class Layouts(unittest.TestCase):
         for _, x in items("structs"):
             by_name[x.newindex].add(tuple((f.name, f.set.name) for f in x.fields))
         self.assertEqual([n for n, sets in by_name.items() if len(sets) > 1], [])
+
+
+class AreaRules(unittest.TestCase):
+    """What the areas bind: unbound namespaces, area keys, items left out
+    and added."""
+
+    def test_unbound_namespaces(self):
+        namespaces = {a.namespace for a in model().areas}
+        for ns in ["AI.MachineLearning.DirectML", "AI.MachineLearning.WinML", "System.WinRT.Metadata",
+                   "Foundation.Metadata"]:
+            self.assertIn(ns, model().cat.namespaces)
+            self.assertNotIn(ns, namespaces)
+        for ns, name in [("System.WinRT.Metadata", "ASSEMBLYMETADATA"),
+                         ("AI.MachineLearning.DirectML", "DML_TENSOR_DESC")]:
+            self.assertIn((ns, name), model().cat.types)
+            self.assertEqual(named("structs", name), [])
+
+    def test_area_keys(self):
+        keys = {a.namespace: a.key for a in model().areas}
+        self.assertEqual(keys["Devices"], "devices_ieee1394")
+        self.assertEqual(keys["Security.ConfigurationSnapin"], "security_configurationsnapshot")
+        self.assertEqual(keys["UI.WindowsAndMessaging"], "ui_windowsandmessaging")
+
+    def test_types_left_out(self):
+        """A name that two areas' types have is registered by one of them."""
+        for name, left_out, kept, size in [
+                ("POLICY_ELEMENT", "NetworkManagement.QoS", "Security.Cryptography", 40),
+                ("PIN_INFO", "Media.DirectShow", "Security.Cryptography", 36),
+                ("Location", "System.Diagnostics.Debug.Extensions", "Devices.Geolocation", 1)]:
+            self.assertIn((left_out, name), model().cat.types)
+            ns, s = one("structs", name)
+            self.assertEqual((ns, s.size), (kept, size), name)
+
+    def test_constants_left_out(self):
+        values = [v["Name"] for t in model().cat.namespaces["NetworkManagement.NetworkPolicyServer"]["Types"]
+                  if t["Name"] == "IDENTITY_TYPE" for v in t["Values"]]
+        self.assertIn("IAS_IDENTITY_NO_DEFAULT", values)
+        self.assertEqual(named("constants", "IAS_IDENTITY_NO_DEFAULT"), [])
+
+    def test_types_added(self):
+        """The ANSI trust provider table, set up right before its wide twin."""
+        structs = [s for a in model().areas if a.namespace == "Security.Cryptography" for s in a.structs]
+        names = [s.name for s in structs]
+        i = names.index("VTableProvStruc")
+        self.assertEqual(names[i + 1], "VTableProvStrucW")
+        ansi, wide = structs[i], structs[i + 1]
+        self.assertEqual(ansi.size, 56)
+        self.assertEqual([(f.name, f.get.name) for f in ansi.fields], [(f.name, f.get.name) for f in wide.fields])
+        self.assertEqual(ansi.fields[-1].name, "pszProvName")
+
+
+class TextRules(unittest.TestCase):
+    """Text constants whose encoding or text a rule decides."""
+
+    def test_encodings_by_area(self):
+        """The 8-bit and wide texts of the areas with encoding rules."""
+        for ns, ansi, wide in [
+                ("Storage.IscsiDisc", 31, 0), ("Networking.Ldap", 88, 90), ("Security.Cryptography", 625, 619),
+                ("Security.Cryptography.UI", 1, 0), ("Storage.Imapi", 2, 1), ("System.ClrHosting", 1, 0),
+                ("Devices.ImageAcquisition", 1, 271), ("NetworkManagement.Ndis", 0, 1), ("System.Iis", 31, 28)]:
+            kinds = collections.Counter(c.kind for a, c in items("constants") if a.namespace == ns)
+            self.assertEqual((kinds["ansi"], kinds["wide"]), (ansi, wide), ns)
+
+    def test_texts(self):
+        for ns, name, kind, text in [
+                ("Storage.IscsiDisc", "IOCTL_MINIPORT_SIGNATURE_SCSIDISK", "ansi", "SCSIDISK"),
+                ("Networking.Ldap", "LDAP_SERVER_FORCE_UPDATE_OID", "ansi", "1.2.840.113556.1.4.1974"),
+                ("Networking.Ldap", "LDAP_CONTROL_REFERRALS_W", "wide", "1.2.840.113556.1.4.616"),
+                ("Networking.Ldap", "LDAP_CAP_ACTIVE_DIRECTORY_V61_OID", "wide", "1.2.840.113556.1.4.1935"),
+                ("Security.Cryptography", "sz_CERT_STORE_PROV_SYSTEM", "wide", "System"),
+                ("Security.Cryptography", "szOID_DISALLOWED_HASH", "wide", "1.3.6.1.4.1.311.10.11.15"),
+                ("Security.Cryptography", "szOID_KP_PRIVACY_CA", "ansi", "1.3.6.1.4.1.311.21.36"),
+                ("Security.Cryptography", "szCACHE_FILE", "ansi", "cardcf"),
+                ("Security.Cryptography.UI", "szCERT_CERTIFICATE_ACTION_VERIFY", "ansi",
+                 "{7801ebd0-cf4b-11d0-851f-0060979387ea}"),
+                ("Storage.Imapi", "IMAPI2FS_FullVersion_STR", "ansi", "1.0"),
+                ("Devices.ImageAcquisition", "WIAU_DEBUG_TSTR", "ansi", "S"),
+                ("NetworkManagement.Ndis", "DD_NDIS_DEVICE_NAME", "wide", "\\Device\\NDIS"),
+                ("System.Iis", "IIS_WEBSOCKET_SERVER_VARIABLE", "ansi", "IIS_WEBSOCK"),
+                ("System.Iis", "WEB_CORE_ACTIVATE_DLL_ENTRY", "ansi", "WebCoreActivate"),
+                # The header's octal NUL ends the text.
+                ("Security.Credentials", "SCARD_ALL_READERS", "wide", "SCard$AllReaders\0")]:
+            with self.subTest(name):
+                have_ns, c = one("constants", name)
+                codec, nul = ("utf-8", b"\0") if kind == "ansi" else ("utf-16-le", b"\0\0")
+                self.assertEqual((have_ns, c.kind), (ns, kind))
+                self.assertEqual(c.value, text.encode(codec) + nul)
+
+
+class FunctionRules(unittest.TestCase):
+    """Which functions are bound, their aliases, and callback parameters."""
+
+    def test_bound_functions(self):
+        for ns, name, bound in [
+                ("System.Search", "SQLAllocStmt", True), ("System.Search", "SQLCancel", False),
+                ("System.Js", "JsRelease", True), ("System.Js", "JsGetCurrentContext", False),
+                ("System.Diagnostics.Debug", "RtlAddFunctionTable", False),
+                ("Media.Audio.DirectSound", "DirectSoundCreate", True)]:
+            self.assertIn(name, [f["Name"] for f in model().cat.namespaces[ns]["Functions"]])
+            self.assertEqual((ns, name) in [(a.namespace, w.name) for a, w in items("wrappers")], bound, name)
+        # TBS's GetDeviceID, not DirectSound's.
+        ns, w = one("wrappers", "GetDeviceID")
+        self.assertEqual((ns, w.library), ("System.TpmBaseServices", "tbs"))
+
+    def test_wmi_provider_self_parameter(self):
+        for name, trampoline in [("MI_Module_Load", "trampoline_x64_x64_ret_void"),
+                                 ("MI_Module_Unload", "trampoline_x64_x64_ret_void"),
+                                 ("MI_ProviderFT_Load", "trampoline_x64_x64_x64_ret_void"),
+                                 ("MI_MethodDecl_Invoke", "trampoline_" + "x64_" * 7 + "ret_void")]:
+            self.assertEqual(one("callbacks", name)[1].trampoline, trampoline, name)
 
 
 class Totals(unittest.TestCase):
