@@ -226,6 +226,58 @@ class AreaRules(unittest.TestCase):
         self.assertEqual(ansi.fields[-1].name, "pszProvName")
 
 
+class ConstantRules(unittest.TestCase):
+    """Constant values that a rule decides."""
+
+    def check(self, cases):
+        for ns, name, kind, value in cases:
+            with self.subTest(name):
+                have_ns, c = one("constants", name)
+                self.assertEqual((have_ns, c.kind, c.value), (ns, kind, value))
+
+    def test_integers(self):
+        """Lua integers are signed 64-bit: unsigned values of 2^63 and more,
+        and pointers with the top bit, wrap."""
+        self.check([
+            ("Data.Xml.MsXml", "XHR_PROP_ONDATA_NEVER", "int", -1),  # UInt64 2^64 - 1
+            ("Media.MediaFoundation", "MF_INVALID_PRESENTATION_TIME", "int", -(1 << 63)),
+            ("Media.KernelStreaming", "KSCAMERA_EXTENDEDPROP_CAPS_RESERVED", "int", -(1 << 56)),
+            ("Networking.WinSock", "INVALID_SOCKET", "int", -1),  # Int32 -1 as a 64-bit SOCKET
+            ("Foundation", "INVALID_HANDLE_VALUE", "int", -1),  # a pointer
+            ("System.Registry", "HKEY_CLASSES_ROOT", "int", -(1 << 31)),
+            ("UI.WindowsAndMessaging", "HWND_MESSAGE", "int", -3),
+        ])
+
+    def test_floats(self):
+        """Single constants are single-precision numbers; doubles stay."""
+        self.check([
+            ("Graphics.Direct3D10", "D3D10_FLOAT32_TO_INTEGER_TOLERANCE_IN_ULP", "float", 0.6000000238418579),
+            ("Graphics.Direct3D10", "D3D10_FTOI_INSTRUCTION_MAX_INPUT", "float", 2147483648.0),
+            ("Graphics.Direct3D10", "D3D10_FLOAT16_FUSED_TOLERANCE_IN_ULP", "float", 0.6),  # a Double
+        ])
+
+    def test_byte_tables(self):
+        self.check([
+            ("Globalization", "U8_LEAD3_T1_BITS", "bytes", b"\x20" + b"\x30" * 12 + b"\x10\x30\x30"),
+            ("Globalization", "U8_LEAD4_T1_BITS", "bytes", bytes(8) + b"\x1e\x0f\x0f\x0f" + bytes(4)),
+        ])
+
+    def test_records(self):
+        self.check([
+            ("Security", "SECURITY_NT_AUTHORITY", "record", b"\0\0\0\0\0\x05"),
+            ("System.Threading", "SRWLOCK_INIT", "record", bytes(8)),
+            ("Storage.EnhancedStorage", "PKEY_Title", "record",
+             bytes.fromhex("e0859ff2f94f6810ab9108002b27b3d9") + b"\2\0\0\0"),
+        ])
+
+    def test_scoped_enumeration_members(self):
+        self.check([
+            ("Media.Audio", "win32_media_audio_Unknown_Connector", "int", 0),
+            ("Security.Cryptography", "win32_security_cryptography_Asymmetric", "int", 1),
+        ])
+        self.assertEqual(named("constants", "Unknown_Connector"), [])
+
+
 class TextRules(unittest.TestCase):
     """Text constants whose encoding or text a rule decides."""
 

@@ -1,7 +1,6 @@
 """The decided model: per area, the globals its registrar stores, with every
 value, signature, layout and accessor worked out. Emitting C++ from it needs
 no further decisions."""
-import math
 import struct
 import uuid
 from dataclasses import dataclass, field
@@ -116,7 +115,7 @@ class Model:
                 return Constant(name, "guid", uuid.UUID(value).bytes_le)
             encoding = rules.text_encoding(ns, name, self.cat.text_encodings[(ns, name)])
             value = rules.text_value(value)
-            if name in ("U8_LEAD3_T1_BITS", "U8_LEAD4_T1_BITS"):
+            if (ns, name) in rules.BYTE_TABLES:
                 return Constant(name, "bytes", value.encode("latin-1"))
             if encoding == "ansi":
                 return Constant(name, "ansi", value.encode("utf-8") + b"\0")
@@ -126,25 +125,17 @@ class Model:
         if vt == "StructInitializer":
             ct = self.cls.classify(t)
             size = self.layouts.size_align(ct)[0]
-            raw = bytes(value) if len(value) > 1 else b""
-            return Constant(name, "record", raw.ljust(size, b"\0"))
+            # The initializer's numbers are the record's first bytes, the rest zero.
+            return Constant(name, "record", bytes(value).ljust(size, b"\0"))
         ct = self.cls.classify(t)
         if vt in ("Single", "Double") or ct.kind in ("f32", "f64"):
-            v = float(value)
-            if ct.kind == "f32" or vt == "Single":
-                v = struct.unpack("<f", struct.pack("<f", v))[0]
-            return Constant(name, "float", v)
-        v = int(value)
-        if ct.kind in ("ptr", "fnptr"):
-            bits, signed = 64, True
-        else:
-            bits, signed = 8 * ct.width, ct.signed
-        v &= (1 << bits) - 1
+            return Constant(name, "float", rules.float_value(float(value), ct.kind == "f32" or vt == "Single"))
+        # The value as the constant's type holds it; a pointer is 64 bits.
+        bits, signed = (64, False) if ct.kind in ("ptr", "fnptr") else (8 * ct.width, ct.signed)
+        v = int(value) & (1 << bits) - 1
         if signed and v >> (bits - 1):
             v -= 1 << bits
-        if v >= 1 << 63:
-            v -= 1 << 64
-        return Constant(name, "int", v)
+        return Constant(name, "int", rules.lua_integer(v))
 
     # Wrapper signatures.
     def arg_kind(self, ct):

@@ -2,6 +2,7 @@
 alone would give. Each rule is one small function or table, used by the
 model, and tested on its own."""
 import copy
+import struct
 
 # Namespaces that are not bound at all.
 def namespace_is_bound(ns):
@@ -147,6 +148,27 @@ LEFT_OUT_TYPES = {
 LEFT_OUT_CONSTANTS = {
     ("NetworkManagement.NetworkPolicyServer", "IAS_IDENTITY_NO_DEFAULT"),
 }
+
+
+# Constants.
+def lua_integer(value):
+    """An integer constant as a Lua integer, which is signed 64-bit: a value
+    of 2^63 or more (an unsigned 64-bit one, or a pointer's bits) is the
+    negative number of the same 64 bits (XHR_PROP_ONDATA_NEVER, 2^64 - 1,
+    is -1)."""
+    return value - (1 << 64) if value >= 1 << 63 else value
+
+
+def float_value(value, single):
+    """A floating-point constant's value. The metadata writes a Single as
+    its shortest decimal (0.6); the constant is the single-precision number
+    itself (0.6000000238418579), as a C float constant is."""
+    return struct.unpack("<f", struct.pack("<f", value))[0] if single else value
+
+
+# Texts of the metadata that are byte tables: their characters are the
+# bytes, with no NUL added, one writable copy per name.
+BYTE_TABLES = {("Globalization", "U8_LEAD3_T1_BITS"), ("Globalization", "U8_LEAD4_T1_BITS")}
 
 
 def text_encoding(ns, name, listed):
