@@ -316,6 +316,43 @@ class TextRules(unittest.TestCase):
                 self.assertEqual(c.value, text.encode(codec) + nul)
 
 
+class TypeRules(unittest.TestCase):
+    """Typedefs, truth values, UTF-16 units, COM classes and aliases."""
+
+    def test_foundation_scalar_typedefs(self):
+        for name, elem, size in [("DWORD", "u32", 4), ("BYTE", "u8", 1), ("WORD", "u16", 2), ("FLOAT", "f32", 4),
+                                 ("INT8", "i8", 1), ("UINT64", "int64", 8), ("ULONG_PTR", "int64", 8)]:
+            ns, t = one("typedefs", name)
+            self.assertEqual((ns, t.elem, t.size), ("Foundation", elem, size), name)
+
+    def test_truth_values(self):
+        """BOOL and BOOLEAN results and callback values are booleans; fields
+        and typedefs are their integers."""
+        self.assertEqual(one("wrappers", "IsWindow")[1].result, ("bool", 0))
+        self.assertEqual(one("wrappers", "CreateSymbolicLinkW")[1].result, ("boolean", 0))
+        self.assertEqual(one("callbacks", "WNDENUMPROC")[1].trampoline, "trampoline_x64_x64_ret_bool")
+        self.assertEqual(one("callbacks", "PHIDP_INSERT_SCANCODES")[1].trampoline,
+                         "trampoline_x64_x64_u32_ret_boolean8")
+        self.assertEqual(one("callbacks", "PIBIO_STORAGE_NOTIFY_DATABASE_CHANGE_FN")[1].trampoline,
+                         "trampoline_x64_boolean8_ret_i32")
+        fields = {f.name: f.get.name for f in one("structs", "KEY_EVENT_RECORD")[1].fields}
+        self.assertEqual(fields["bKeyDown"], "get_i32_at_0")
+        self.assertEqual((one("typedefs", "BOOL")[1].elem, one("typedefs", "BOOLEAN")[1].elem), ("i32", "u8"))
+
+    def test_utf16_units_are_signed(self):
+        fields = {f.name: f.get.name for f in one("structs", "KEY_EVENT_RECORD")[1].fields}
+        self.assertEqual(fields["uChar_UnicodeChar"], "get_i16_at_10")
+        fields = {f.name: f.get.name for f in one("structs", "CPINFOEXW")[1].fields}
+        self.assertEqual(fields["UnicodeDefaultChar"], "get_i16_at_18")
+        self.assertEqual(one("wrappers", "SHStripMneumonicW")[1].result, ("i16", 0))
+
+    def test_com_classes(self):
+        for ns, name in [("UI.Shell", "ShellLink"), ("Devices.Geolocation", "Location")]:
+            have_ns, s = one("structs", name)
+            self.assertEqual((have_ns, s.size, s.fields, s.is_class), (ns, 1, [], True))
+
+
+
 class FunctionRules(unittest.TestCase):
     """Which functions are bound, their aliases, and callback parameters."""
 

@@ -163,7 +163,7 @@ class Model:
         if k in ("ptr", "fnptr"):
             return ("ptr", 0)
         if k == "char16":
-            return ("i16", 0)
+            return ("i16" if ct.signed else "u16", 0)
         if k == "cbool":
             return ("u8", 0)
         if k == "int":
@@ -240,14 +240,11 @@ class Model:
                     self.accessor("set_bits_" + tail, "set_bits", off, extra))
         k = ct.kind
         if k in ("int", "bool32", "bool8", "cbool", "char16"):
-            signed = ct.signed or k in ("bool32", "char16")
-            if k in ("bool8", "cbool"):
-                signed = False
             if ct.width == 8:
                 return (self.accessor(f"get_i64_at_{off}", "i64", off),
                         self.accessor(f"set_i64_at_{off}", "set_i64", off))
             bits = SCALAR_FIELD[ct.width]
-            g = ("get_i" if signed else "get_u") + bits
+            g = ("get_i" if ct.signed else "get_u") + bits
             return (self.accessor(f"{g}_at_{off}", g[4:], off),
                     self.accessor(f"set_i{bits}_at_{off}", "set_i" + bits, off))
         if k == "f32":
@@ -282,7 +279,7 @@ class Model:
 
     def struct_type(self, rec, record_names, is_class=False):
         if is_class:
-            return StructType(rec["Name"], 1, [], None, "newindex_ignore", True)
+            return StructType(rec["Name"], rules.COM_CLASS_SIZE, [], None, "newindex_ignore", True)
         size = self.layouts.size(rec)
         fields = []
         for f in self.layouts.flatten(rec):
@@ -371,8 +368,7 @@ class Model:
                 if t["Kind"] == "NativeTypedef":
                     area.typedefs.append(self.typedef_type(t))
             if ns == "Foundation":
-                for name, elem in rules.FOUNDATION_SCALAR_TYPEDEFS:
-                    size = {"ptr": 8, "int64": 8, "f32": 4}.get(elem) or int(elem[1:]) // 8
+                for name, elem, size in rules.FOUNDATION_SCALAR_TYPEDEFS:
                     area.typedefs.append(TypedefType(name, elem, size))
             for t in data["Types"]:
                 if t["Kind"] == "FunctionPointer":

@@ -54,14 +54,41 @@ def library_name(dll_import):
 # Types.
 FOUNDATION_SCALAR_TYPEDEFS = [
     # The named scalar types that the metadata writes as native types; the
-    # Foundation area has typedef types for them: (name, element kind).
-    ("DWORD", "u32"), ("BYTE", "u8"), ("WORD", "u16"), ("FLOAT", "f32"),
-    ("INT", "i32"), ("UINT", "u32"), ("INT8", "i8"), ("INT16", "i16"),
-    ("INT32", "i32"), ("INT64", "int64"), ("UINT8", "u8"), ("UINT16", "u16"),
-    ("UINT32", "u32"), ("UINT64", "int64"), ("INT_PTR", "int64"),
-    ("UINT_PTR", "int64"), ("LONG_PTR", "int64"), ("ULONG_PTR", "int64"),
-    ("LONG32", "i32"), ("ULONG32", "u32"), ("DWORD32", "u32"),
+    # Foundation area has typedef types for them: (name, element kind, size).
+    ("DWORD", "u32", 4), ("BYTE", "u8", 1), ("WORD", "u16", 2), ("FLOAT", "f32", 4),
+    ("INT", "i32", 4), ("UINT", "u32", 4), ("INT8", "i8", 1), ("INT16", "i16", 2),
+    ("INT32", "i32", 4), ("INT64", "int64", 8), ("UINT8", "u8", 1), ("UINT16", "u16", 2),
+    ("UINT32", "u32", 4), ("UINT64", "int64", 8), ("INT_PTR", "int64", 8),
+    ("UINT_PTR", "int64", 8), ("LONG_PTR", "int64", 8), ("ULONG_PTR", "int64", 8),
+    ("LONG32", "i32", 4), ("ULONG32", "u32", 4), ("DWORD32", "u32", 4),
 ]
+
+# WCHAR, the metadata's Char (an unsigned UTF-16 unit), is a signed 16-bit
+# integer: fields read it through get_i16, functions return it as i16.
+CHAR16_SIGNED = True
+
+# Foundation's typedefs that keep their identity as truth values: a
+# function's result or a callback's argument or result of one of them is a
+# Lua boolean. Fields and parameters of them are their integers.
+TRUTH_TYPEDEFS = {
+    ("Foundation", "BOOL"): "bool32",
+    ("Foundation", "BOOLEAN"): "bool8",
+}
+
+# A COM class, of which the metadata gives only the CLSID, is an empty type
+# of this size, as C++ sizes an empty class.
+COM_CLASS_SIZE = 1
+
+
+def pointer_target(ref):
+    """The type reference a pointer is known by: what it finally leads to,
+    whatever its depth, so that a pointer to a pointer to a record reads as
+    a reference of the record (PROPVARIANT's pparray, a SAFEARRAY**, as a
+    SAFEARRAY)."""
+    child = ref["Child"]
+    while child["Kind"] in ("PointerTo", "LPArray"):
+        child = child["Child"]
+    return child
 
 
 def system_context(record_data):
