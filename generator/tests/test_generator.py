@@ -353,6 +353,25 @@ class TypeRules(unittest.TestCase):
 
 
 
+class FieldRules(unittest.TestCase):
+    """Field accessors that a rule decides."""
+
+    def test_accessors(self):
+        for record, field, accessor in [
+                ("SW_DEVICE_CREATE_INFO", "pContainerId", "get_pref_Guid_at_32"),  # a GUID*
+                ("DIOBJECTDATAFORMAT", "pguid", "get_pref_Guid_at_0"),
+                # A pointer to a record of an area that is not bound.
+                ("COR_PRF_ASSEMBLY_REFERENCE_INFO", "pMetaData", "get_ptr_at_24"),
+                ("RTL_BALANCED_NODE", "Red", "get_bits_0_1_of_u8_at_16")]:
+            fields = {f.name: f.get.name for f in one("structs", record)[1].fields}
+            self.assertEqual(fields.get(field), accessor, f"{record}.{field}")
+
+    def test_inline_arrays_have_no_accessors(self):
+        fields = [f.name for f in one("structs", "LOGFONTW")[1].fields]
+        self.assertEqual(fields[-1], "lfPitchAndFamily")
+        self.assertNotIn("lfFaceName", fields)
+
+
 class FunctionRules(unittest.TestCase):
     """Which functions are bound, their aliases, and callback parameters."""
 

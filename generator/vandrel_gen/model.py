@@ -256,26 +256,16 @@ class Model:
         if k == "ptr":
             setter = self.accessor(f"set_ptr_at_{off}", "set_ptr", off)
             p = ct.pointee
-            if p is not None and p.kind == "struct" and not rules.namespace_is_bound(p.record.namespace):
-                p = None  # its type is not bound: nothing could ever be found under its name
-            if p is not None:
-                target = "Guid" if p.kind == "guid" else self.record_name(p.record)
+            if p is not None and not rules.pointer_is_plain(p):
+                target = rules.reference_name(p)
                 return (self.accessor(f"get_pref_{target}_at_{off}", "pref", off, target), setter)
             return (self.accessor(f"get_ptr_at_{off}", "ptr", off), setter)
         if k in ("struct", "guid"):
-            target = "Guid" if k == "guid" else ct.record.name
+            target = rules.reference_name(ct)
             size = self.layouts.size_align(ct)[0]
             return (self.accessor(f"get_ref_{target}_at_{off}", "ref", off, target),
                     self.accessor(f"set_copy_{size}_at_{off}", "set_copy", off, size))
         raise ValueError(f"no accessor for {f}")
-
-    @staticmethod
-    def record_name(rec):
-        """The registry name a reference to rec looks up; a nested record's
-        is "<outer>$<nested>", under which nothing is registered."""
-        if rec.is_nested:
-            return rec.owner.name + "$" + rec.name
-        return rec.name
 
     def struct_type(self, rec, record_names, is_class=False):
         if is_class:
@@ -283,7 +273,7 @@ class Model:
         size = self.layouts.size(rec)
         fields = []
         for f in self.layouts.flatten(rec):
-            if f.ctype.kind == "array" and not f.bits:
+            if not rules.field_is_bound(f):
                 continue
             g, s = self.field_accessors(f)
             fields.append(StructField(f.name, g, s))

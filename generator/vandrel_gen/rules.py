@@ -157,6 +157,53 @@ def constant_name(area_key, enum, value_name):
     return value_name
 
 
+# Records.
+def member_prefix(prefix, name):
+    """The prefix that the fields of a nested record get in the record that
+    holds it as member `name`. An anonymous member ("Anonymous",
+    "Anonymous2" ...) adds nothing: its fields are reached as the holder's,
+    which is what the metadata's name means. A named member adds its name
+    and "_" where C writes a dot (IN_ADDR's S_un.S_un_b.s_b1 is the field
+    S_un_S_un_b_s_b1)."""
+    anonymous = name.startswith("Anonymous") and (name == "Anonymous" or name[9:].isdigit())
+    return prefix if anonymous else prefix + name + "_"
+
+
+def bit_range_first(record_kind, offset):
+    """The first bit of a bit range in its storage word. The metadata counts
+    the ranges of one word on, one after another; in a union each range is a
+    member of its own and begins at bit 0 (RTL_BALANCED_NODE's Balance)."""
+    return 0 if record_kind == "Union" else offset
+
+
+def field_is_bound(field):
+    """Whether a field has accessors: a field that is an inline array has
+    none (IMAGE_SECTION_HEADER's Name); scripts reach it from the record's
+    address."""
+    return field.ctype.kind != "array"
+
+
+def reference_name(ct):
+    """The type name that a reference read from a field carries, for a
+    field that holds a record or a GUID, or points to one: the record's
+    name. A record nested in another is "<outer>$<nested>" and a GUID
+    "Guid", names under which no type is registered, so their references
+    have no fields."""
+    if ct.kind == "guid":
+        return "Guid"
+    if ct.record.is_nested:
+        return ct.record.owner.name + "$" + ct.record.name
+    return ct.record.name
+
+
+def pointer_is_plain(pointee):
+    """Whether a pointer to a record reads as a plain pointer, not as a
+    reference: it does when the record's area is not bound, as no type
+    could be found under its name (COR_PRF_ASSEMBLY_REFERENCE_INFO's
+    pMetaData)."""
+    return pointee.kind == "struct" and not namespace_is_bound(pointee.record.namespace)
+
+
 # Types that an area has beyond the metadata: the new type's name, set up
 # right before the type it copies the layout of.
 RECORD_ADDITIONS = {
