@@ -64,10 +64,13 @@ class RuleFunctions(unittest.TestCase):
     def test_struct_aliases(self):
         names = {"WNDCLASSA", "WNDCLASSW", "SP_ORIGINAL_FILE_INFO_A", "SP_ORIGINAL_FILE_INFO_W",
                  "PATCH_OLD_FILE_INFO", "PATCH_OLD_FILE_INFO_A", "PATCH_OLD_FILE_INFO_W", "DATA"}
-        self.assertEqual(rules.struct_alias("WNDCLASSA", names), "WNDCLASS")
-        self.assertEqual(rules.struct_alias("SP_ORIGINAL_FILE_INFO_A", names), "SP_ORIGINAL_FILE_INFO")
-        self.assertIsNone(rules.struct_alias("PATCH_OLD_FILE_INFO_A", names))
-        self.assertIsNone(rules.struct_alias("DATA", names))
+        self.assertEqual(rules.struct_alias("WNDCLASSA", names, names), "WNDCLASS")
+        self.assertEqual(rules.struct_alias("SP_ORIGINAL_FILE_INFO_A", names, names), "SP_ORIGINAL_FILE_INFO")
+        self.assertIsNone(rules.struct_alias("PATCH_OLD_FILE_INFO_A", names, names))
+        self.assertIsNone(rules.struct_alias("DATA", names, names))
+        # A type of the unsuffixed name that is not a record (a callback
+        # type, say) keeps its name.
+        self.assertIsNone(rules.struct_alias("WNDCLASSA", names, names | {"WNDCLASS"}))
 
     def test_scoped_enum_members_are_prefixed(self):
         self.assertEqual(rules.constant_name("media_audio", {"Scoped": True}, "Network"),
@@ -351,6 +354,11 @@ class TypeRules(unittest.TestCase):
             have_ns, s = one("structs", name)
             self.assertEqual((have_ns, s.size, s.fields, s.is_class), (ns, 1, [], True))
 
+    def test_struct_aliases(self):
+        for name, alias in [("WNDCLASSA", "WNDCLASS"), ("SP_ORIGINAL_FILE_INFO_A", "SP_ORIGINAL_FILE_INFO"),
+                            ("PATCH_OLD_FILE_INFO_A", None),  # the area has PATCH_OLD_FILE_INFO
+                            ("SEC_WINNT_AUTH_IDENTITY_A", "SEC_WINNT_AUTH_IDENTITY")]:  # beside an enumeration
+            self.assertEqual(one("structs", name)[1].alias, alias, name)
 
 
 class FieldRules(unittest.TestCase):
@@ -386,6 +394,13 @@ class FunctionRules(unittest.TestCase):
         # TBS's GetDeviceID, not DirectSound's.
         ns, w = one("wrappers", "GetDeviceID")
         self.assertEqual((ns, w.library), ("System.TpmBaseServices", "tbs"))
+
+    def test_function_aliases(self):
+        aliases = {alias: target for _, (alias, target) in items("aliases")}
+        self.assertEqual(aliases["CreateWindowEx"], "CreateWindowExA")
+        self.assertEqual(aliases["MessageBox"], "MessageBoxA")
+        self.assertEqual(aliases["IsCharLower"], "IsCharLowerA")
+        self.assertNotIn("InternetSetStatusCallback", aliases)  # a function of its own
 
     def test_wmi_provider_self_parameter(self):
         for name, trampoline in [("MI_Module_Load", "trampoline_x64_x64_ret_void"),

@@ -267,7 +267,7 @@ class Model:
                     self.accessor(f"set_copy_{size}_at_{off}", "set_copy", off, size))
         raise ValueError(f"no accessor for {f}")
 
-    def struct_type(self, rec, record_names, is_class=False):
+    def struct_type(self, rec, alias=None, is_class=False):
         if is_class:
             return StructType(rec["Name"], rules.COM_CLASS_SIZE, [], None, "newindex_ignore", True)
         size = self.layouts.size(rec)
@@ -292,7 +292,7 @@ class Model:
                 n += 1
             self.newindex[key] = newindex
             self.newindex_names.add(newindex)
-        return StructType(rec.name, size, fields, rules.struct_alias(rec.name, record_names), newindex)
+        return StructType(rec.name, size, fields, alias, newindex)
 
     def typedef_type(self, t):
         ct = self.cls.classify(t["Def"])
@@ -344,16 +344,14 @@ class Model:
                 if (ns, t["Name"]) in rules.LEFT_OUT_TYPES:
                     continue
                 if kind in ("Struct", "Union"):
-                    rec = cat.records[(ns, t["Name"])]
                     added = rules.RECORD_ADDITIONS.get((ns, t["Name"]))
                     if added:
-                        area.structs.append(self.struct_type(Record(dict(t, Name=added), ns), struct_names))
-                    st = self.struct_type(rec, struct_names)
-                    if st.alias in type_names:
-                        st.alias = None
-                    area.structs.append(st)
+                        area.structs.append(self.struct_type(
+                            Record(dict(t, Name=added), ns), rules.struct_alias(added, struct_names, type_names)))
+                    area.structs.append(self.struct_type(
+                        cat.records[(ns, t["Name"])], rules.struct_alias(t["Name"], struct_names, type_names)))
                 elif kind == "ComClassID":
-                    area.structs.append(self.struct_type(t, struct_names, is_class=True))
+                    area.structs.append(self.struct_type(t, is_class=True))
             for t in data["Types"]:
                 if t["Kind"] == "NativeTypedef":
                     area.typedefs.append(self.typedef_type(t))
@@ -366,9 +364,8 @@ class Model:
                     area.callbacks.append(CallbackType(t["Name"], args, self.callback_result(self.cls.classify(t["ReturnType"]))))
             self.areas.append(area)
 
-        # Function aliases: X for every XA beside an XW and no X.
         for area in self.areas:
             for w in area.wrappers:
-                n = w.name
-                if n.endswith("A") and n[:-1] + "W" in wrapper_names and n[:-1] not in wrapper_names:
-                    area.aliases.append((n[:-1], n))
+                alias = rules.function_alias(w.name, wrapper_names)
+                if alias:
+                    area.aliases.append((alias, w.name))

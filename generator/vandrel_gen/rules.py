@@ -135,16 +135,27 @@ RECORD_RULES = {
 }
 
 
-def struct_alias(name, record_names):
+def struct_alias(name, record_names, type_names):
     """The unsuffixed global of an ANSI struct or union type, or None: a
     name ending in "_A" or "A" with a wide twin ending in "_W" or "W" among
-    the area's records and no type of the unsuffixed name in the area."""
+    the area's records and no type of the unsuffixed name in the area
+    (type_names: its types but the enumerations, which have no global)."""
     for a, w in (("_A", "_W"), ("A", "W")):
         if name.endswith(a):
             base = name[: -len(a)]
-            if base + w in record_names and base not in record_names:
+            if base + w in record_names and base not in record_names and base not in type_names:
                 return base
             return None
+    return None
+
+
+def function_alias(name, wrapper_names):
+    """The unsuffixed global of an ANSI function, or None: X for a wrapper
+    XA when a wrapper XW exists and none named X, in any area (CreateWindowEx
+    is CreateWindowExA). The metadata's own list of such names is not used:
+    it pairs types too, per area, and keeps the "_" of "_A"."""
+    if name.endswith("A") and name[:-1] + "W" in wrapper_names and name[:-1] not in wrapper_names:
+        return name[:-1]
     return None
 
 
