@@ -9,6 +9,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 from vandrel_gen import rules  # noqa: E402
+from vandrel_gen.emit import Emitter  # noqa: E402
 from vandrel_gen.model import Model  # noqa: E402
 
 WINMETA = os.environ.get("VANDREL_WINMETA", os.path.join(os.path.dirname(__file__), "..", "..", "..",
@@ -408,6 +409,14 @@ class FunctionRules(unittest.TestCase):
                                  ("MI_ProviderFT_Load", "trampoline_x64_x64_x64_ret_void"),
                                  ("MI_MethodDecl_Invoke", "trampoline_" + "x64_" * 7 + "ret_void")]:
             self.assertEqual(one("callbacks", name)[1].trampoline, trampoline, name)
+
+
+class Emission(unittest.TestCase):
+    def test_globals_table_room(self):
+        """Every name the registrars store (the totals below: 158,738
+        constants, 17,535 wrappers, 18,117 types, 1,895 function and 487
+        struct aliases) and 64 to spare."""
+        self.assertEqual(Emitter(model(), None, []).global_count(), 196772 + 64)
 
 
 class Totals(unittest.TestCase):

@@ -312,3 +312,9 @@ def text_value(value):
     ("\\000") inside a text, the metadata holds a NUL followed by "00"; the
     text has the NUL alone."""
     return value.replace("\x0000", "\x00")
+
+
+# The program.
+# Room in the globals table beyond the names the registrars store, for Lua's
+# standard libraries and the host's own globals.
+GLOBALS_SPARE = 64
