@@ -1,6 +1,15 @@
 """Named rules: where the system's bindings differ from what the metadata
 alone would give. Each rule is one small function or table, used by the
-model, and tested on its own."""
+model, and tested on its own.
+
+Everything else is the metadata's plain reading: only the x64 variant of an
+item (catalogue.py); scalars, pointers, enumerations and typedefs by the
+metadata's native types, interfaces and Windows Runtime types as pointers
+(machine_types.py); layouts by the x64 rules with the metadata's packing
+(records.py); constants in their own type, texts in the catalogue's table
+of encodings, enumeration members as constants (model.py). The metadata's
+EntryPoint is not followed: a wrapper looks its function up by its own
+name."""
 import copy
 import struct
 
