@@ -389,7 +389,8 @@ class FunctionRules(unittest.TestCase):
                 ("System.Search", "SQLAllocStmt", True), ("System.Search", "SQLCancel", False),
                 ("System.Js", "JsRelease", True), ("System.Js", "JsGetCurrentContext", False),
                 ("System.Diagnostics.Debug", "RtlAddFunctionTable", False),
-                ("Media.Audio.DirectSound", "DirectSoundCreate", True)]:
+                ("Media.Audio.DirectSound", "DirectSoundCreate", True),
+                ("Media.Audio.DirectSound", "GetDeviceID", False)]:
             self.assertIn(name, [f["Name"] for f in model().cat.namespaces[ns]["Functions"]])
             self.assertEqual((ns, name) in [(a.namespace, w.name) for a, w in items("wrappers")], bound, name)
         # TBS's GetDeviceID, not DirectSound's.
