@@ -11,6 +11,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 from vandrel_gen import rules  # noqa: E402
+from vandrel_gen.emit import Emitter  # noqa: E402
 from vandrel_gen.model import Model  # noqa: E402
 from vandrel_gen.registration import Order  # noqa: E402
 
@@ -35,6 +36,26 @@ def items(kind):
     return [(a, x) for a in model().areas for x in getattr(a, kind)]
 
 
+_named = {}
+
+
+def named(kind, name):
+    """The items of one kind stored under a name, as (namespace, item)."""
+    if kind not in _named:
+        table = _named[kind] = collections.defaultdict(list)
+        for a, x in items(kind):
+            table[x.name].append((a.namespace, x))
+    return _named[kind].get(name, [])
+
+
+def one(kind, name):
+    """The one item of a kind stored under a name, as (namespace, item)."""
+    found = named(kind, name)
+    if len(found) != 1:
+        raise AssertionError(f"{len(found)} {kind} named {name}")
+    return found[0]
+
+
 class RuleFunctions(unittest.TestCase):
     def test_library_names(self):
         for given, want in [("KERNEL32.dll", "kernel32"), ("IPHLPAPI.DLL", "iphlpapi.dll"),
@@ -50,10 +71,13 @@ class RuleFunctions(unittest.TestCase):
     def test_struct_aliases(self):
         names = {"WNDCLASSA", "WNDCLASSW", "SP_ORIGINAL_FILE_INFO_A", "SP_ORIGINAL_FILE_INFO_W",
                  "PATCH_OLD_FILE_INFO", "PATCH_OLD_FILE_INFO_A", "PATCH_OLD_FILE_INFO_W", "DATA"}
-        self.assertEqual(rules.struct_alias("WNDCLASSA", names), "WNDCLASS")
-        self.assertEqual(rules.struct_alias("SP_ORIGINAL_FILE_INFO_A", names), "SP_ORIGINAL_FILE_INFO")
-        self.assertIsNone(rules.struct_alias("PATCH_OLD_FILE_INFO_A", names))
-        self.assertIsNone(rules.struct_alias("DATA", names))
+        self.assertEqual(rules.struct_alias("WNDCLASSA", names, names), "WNDCLASS")
+        self.assertEqual(rules.struct_alias("SP_ORIGINAL_FILE_INFO_A", names, names), "SP_ORIGINAL_FILE_INFO")
+        self.assertIsNone(rules.struct_alias("PATCH_OLD_FILE_INFO_A", names, names))
+        self.assertIsNone(rules.struct_alias("DATA", names, names))
+        # A type of the unsuffixed name that is not a record (a callback
+        # type, say) keeps its name.
+        self.assertIsNone(rules.struct_alias("WNDCLASSA", names, names | {"WNDCLASS"}))
 
     def test_scoped_enum_members_are_prefixed(self):
         self.assertEqual(rules.constant_name("media_audio", {"Scoped": True}, "Network"),
@@ -161,6 +185,245 @@ class Layouts(unittest.TestCase):
         for _, x in items("structs"):
             by_name[x.newindex].add(tuple((f.name, f.set.name) for f in x.fields))
         self.assertEqual([n for n, sets in by_name.items() if len(sets) > 1], [])
+
+
+class AreaRules(unittest.TestCase):
+    """What the areas bind: unbound namespaces, area keys, items left out
+    and added."""
+
+    def test_unbound_namespaces(self):
+        namespaces = {a.namespace for a in model().areas}
+        for ns in ["AI.MachineLearning.DirectML", "AI.MachineLearning.WinML", "System.WinRT.Metadata",
+                   "Foundation.Metadata"]:
+            self.assertIn(ns, model().cat.namespaces)
+            self.assertNotIn(ns, namespaces)
+        for ns, name in [("System.WinRT.Metadata", "ASSEMBLYMETADATA"),
+                         ("AI.MachineLearning.DirectML", "DML_TENSOR_DESC")]:
+            self.assertIn((ns, name), model().cat.types)
+            self.assertEqual(named("structs", name), [])
+
+    def test_area_keys(self):
+        keys = {a.namespace: a.key for a in model().areas}
+        self.assertEqual(keys["Devices"], "devices_ieee1394")
+        self.assertEqual(keys["Security.ConfigurationSnapin"], "security_configurationsnapshot")
+        self.assertEqual(keys["UI.WindowsAndMessaging"], "ui_windowsandmessaging")
+
+    def test_types_left_out(self):
+        """A name that two areas' types have is registered by one of them."""
+        for name, left_out, kept, size in [
+                ("POLICY_ELEMENT", "NetworkManagement.QoS", "Security.Cryptography", 40),
+                ("PIN_INFO", "Media.DirectShow", "Security.Cryptography", 36),
+                ("Location", "System.Diagnostics.Debug.Extensions", "Devices.Geolocation", 1)]:
+            self.assertIn((left_out, name), model().cat.types)
+            ns, s = one("structs", name)
+            self.assertEqual((ns, s.size), (kept, size), name)
+
+    def test_constants_left_out(self):
+        values = [v["Name"] for t in model().cat.namespaces["NetworkManagement.NetworkPolicyServer"]["Types"]
+                  if t["Name"] == "IDENTITY_TYPE" for v in t["Values"]]
+        self.assertIn("IAS_IDENTITY_NO_DEFAULT", values)
+        self.assertEqual(named("constants", "IAS_IDENTITY_NO_DEFAULT"), [])
+
+    def test_types_added(self):
+        """The ANSI trust provider table, set up right before its wide twin."""
+        structs = [s for a in model().areas if a.namespace == "Security.Cryptography" for s in a.structs]
+        names = [s.name for s in structs]
+        i = names.index("VTableProvStruc")
+        self.assertEqual(names[i + 1], "VTableProvStrucW")
+        ansi, wide = structs[i], structs[i + 1]
+        self.assertEqual(ansi.size, 56)
+        self.assertEqual([(f.name, f.get.name) for f in ansi.fields], [(f.name, f.get.name) for f in wide.fields])
+        self.assertEqual(ansi.fields[-1].name, "pszProvName")
+
+
+class ConstantRules(unittest.TestCase):
+    """Constant values that a rule decides."""
+
+    def check(self, cases):
+        for ns, name, kind, value in cases:
+            with self.subTest(name):
+                have_ns, c = one("constants", name)
+                self.assertEqual((have_ns, c.kind, c.value), (ns, kind, value))
+
+    def test_integers(self):
+        """Lua integers are signed 64-bit: unsigned values of 2^63 and more,
+        and pointers with the top bit, wrap."""
+        self.check([
+            ("Data.Xml.MsXml", "XHR_PROP_ONDATA_NEVER", "int", -1),  # UInt64 2^64 - 1
+            ("Media.MediaFoundation", "MF_INVALID_PRESENTATION_TIME", "int", -(1 << 63)),
+            ("Media.KernelStreaming", "KSCAMERA_EXTENDEDPROP_CAPS_RESERVED", "int", -(1 << 56)),
+            ("Networking.WinSock", "INVALID_SOCKET", "int", -1),  # Int32 -1 as a 64-bit SOCKET
+            ("Foundation", "INVALID_HANDLE_VALUE", "int", -1),  # a pointer
+            ("System.Registry", "HKEY_CLASSES_ROOT", "int", -(1 << 31)),
+            ("UI.WindowsAndMessaging", "HWND_MESSAGE", "int", -3),
+        ])
+
+    def test_floats(self):
+        """Single constants are single-precision numbers; doubles stay."""
+        self.check([
+            ("Graphics.Direct3D10", "D3D10_FLOAT32_TO_INTEGER_TOLERANCE_IN_ULP", "float", 0.6000000238418579),
+            ("Graphics.Direct3D10", "D3D10_FTOI_INSTRUCTION_MAX_INPUT", "float", 2147483648.0),
+            ("Graphics.Direct3D10", "D3D10_FLOAT16_FUSED_TOLERANCE_IN_ULP", "float", 0.6),  # a Double
+        ])
+
+    def test_byte_tables(self):
+        self.check([
+            ("Globalization", "U8_LEAD3_T1_BITS", "bytes", b"\x20" + b"\x30" * 12 + b"\x10\x30\x30"),
+            ("Globalization", "U8_LEAD4_T1_BITS", "bytes", bytes(8) + b"\x1e\x0f\x0f\x0f" + bytes(4)),
+        ])
+
+    def test_records(self):
+        self.check([
+            ("Security", "SECURITY_NT_AUTHORITY", "record", b"\0\0\0\0\0\x05"),
+            ("System.Threading", "SRWLOCK_INIT", "record", bytes(8)),
+            ("Storage.EnhancedStorage", "PKEY_Title", "record",
+             bytes.fromhex("e0859ff2f94f6810ab9108002b27b3d9") + b"\2\0\0\0"),
+        ])
+
+    def test_scoped_enumeration_members(self):
+        self.check([
+            ("Media.Audio", "win32_media_audio_Unknown_Connector", "int", 0),
+            ("Security.Cryptography", "win32_security_cryptography_Asymmetric", "int", 1),
+        ])
+        self.assertEqual(named("constants", "Unknown_Connector"), [])
+
+
+class TextRules(unittest.TestCase):
+    """Text constants whose encoding or text a rule decides."""
+
+    def test_encodings_by_area(self):
+        """The 8-bit and wide texts of the areas with encoding rules."""
+        for ns, ansi, wide in [
+                ("Storage.IscsiDisc", 31, 0), ("Networking.Ldap", 88, 90), ("Security.Cryptography", 625, 619),
+                ("Security.Cryptography.UI", 1, 0), ("Storage.Imapi", 2, 1), ("System.ClrHosting", 1, 0),
+                ("Devices.ImageAcquisition", 1, 271), ("NetworkManagement.Ndis", 0, 1), ("System.Iis", 31, 28)]:
+            kinds = collections.Counter(c.kind for a, c in items("constants") if a.namespace == ns)
+            self.assertEqual((kinds["ansi"], kinds["wide"]), (ansi, wide), ns)
+
+    def test_texts(self):
+        for ns, name, kind, text in [
+                ("Storage.IscsiDisc", "IOCTL_MINIPORT_SIGNATURE_SCSIDISK", "ansi", "SCSIDISK"),
+                ("Networking.Ldap", "LDAP_SERVER_FORCE_UPDATE_OID", "ansi", "1.2.840.113556.1.4.1974"),
+                ("Networking.Ldap", "LDAP_CONTROL_REFERRALS_W", "wide", "1.2.840.113556.1.4.616"),
+                ("Networking.Ldap", "LDAP_CAP_ACTIVE_DIRECTORY_V61_OID", "wide", "1.2.840.113556.1.4.1935"),
+                ("Security.Cryptography", "sz_CERT_STORE_PROV_SYSTEM", "wide", "System"),
+                ("Security.Cryptography", "szOID_DISALLOWED_HASH", "wide", "1.3.6.1.4.1.311.10.11.15"),
+                ("Security.Cryptography", "szOID_KP_PRIVACY_CA", "ansi", "1.3.6.1.4.1.311.21.36"),
+                ("Security.Cryptography", "szCACHE_FILE", "ansi", "cardcf"),
+                ("Security.Cryptography.UI", "szCERT_CERTIFICATE_ACTION_VERIFY", "ansi",
+                 "{7801ebd0-cf4b-11d0-851f-0060979387ea}"),
+                ("Storage.Imapi", "IMAPI2FS_FullVersion_STR", "ansi", "1.0"),
+                ("Devices.ImageAcquisition", "WIAU_DEBUG_TSTR", "ansi", "S"),
+                ("NetworkManagement.Ndis", "DD_NDIS_DEVICE_NAME", "wide", "\\Device\\NDIS"),
+                ("System.Iis", "IIS_WEBSOCKET_SERVER_VARIABLE", "ansi", "IIS_WEBSOCK"),
+                ("System.Iis", "WEB_CORE_ACTIVATE_DLL_ENTRY", "ansi", "WebCoreActivate"),
+                # The header's octal NUL ends the text.
+                ("Security.Credentials", "SCARD_ALL_READERS", "wide", "SCard$AllReaders\0")]:
+            with self.subTest(name):
+                have_ns, c = one("constants", name)
+                codec, nul = ("utf-8", b"\0") if kind == "ansi" else ("utf-16-le", b"\0\0")
+                self.assertEqual((have_ns, c.kind), (ns, kind))
+                self.assertEqual(c.value, text.encode(codec) + nul)
+
+
+class TypeRules(unittest.TestCase):
+    """Typedefs, truth values, UTF-16 units, COM classes and aliases."""
+
+    def test_foundation_scalar_typedefs(self):
+        for name, elem, size in [("DWORD", "u32", 4), ("BYTE", "u8", 1), ("WORD", "u16", 2), ("FLOAT", "f32", 4),
+                                 ("INT8", "i8", 1), ("UINT64", "int64", 8), ("ULONG_PTR", "int64", 8)]:
+            ns, t = one("typedefs", name)
+            self.assertEqual((ns, t.elem, t.size), ("Foundation", elem, size), name)
+
+    def test_truth_values(self):
+        """BOOL and BOOLEAN results and callback values are booleans; fields
+        and typedefs are their integers."""
+        self.assertEqual(one("wrappers", "IsWindow")[1].result, ("bool", 0))
+        self.assertEqual(one("wrappers", "CreateSymbolicLinkW")[1].result, ("boolean", 0))
+        self.assertEqual(one("callbacks", "WNDENUMPROC")[1].trampoline, "trampoline_x64_x64_ret_bool")
+        self.assertEqual(one("callbacks", "PHIDP_INSERT_SCANCODES")[1].trampoline,
+                         "trampoline_x64_x64_u32_ret_boolean8")
+        self.assertEqual(one("callbacks", "PIBIO_STORAGE_NOTIFY_DATABASE_CHANGE_FN")[1].trampoline,
+                         "trampoline_x64_boolean8_ret_i32")
+        fields = {f.name: f.get.name for f in one("structs", "KEY_EVENT_RECORD")[1].fields}
+        self.assertEqual(fields["bKeyDown"], "get_i32_at_0")
+        self.assertEqual((one("typedefs", "BOOL")[1].elem, one("typedefs", "BOOLEAN")[1].elem), ("i32", "u8"))
+
+    def test_utf16_units_are_signed(self):
+        fields = {f.name: f.get.name for f in one("structs", "KEY_EVENT_RECORD")[1].fields}
+        self.assertEqual(fields["uChar_UnicodeChar"], "get_i16_at_10")
+        fields = {f.name: f.get.name for f in one("structs", "CPINFOEXW")[1].fields}
+        self.assertEqual(fields["UnicodeDefaultChar"], "get_i16_at_18")
+        self.assertEqual(one("wrappers", "SHStripMneumonicW")[1].result, ("i16", 0))
+
+    def test_com_classes(self):
+        for ns, name in [("UI.Shell", "ShellLink"), ("Devices.Geolocation", "Location")]:
+            have_ns, s = one("structs", name)
+            self.assertEqual((have_ns, s.size, s.fields, s.is_class), (ns, 1, [], True))
+
+    def test_struct_aliases(self):
+        for name, alias in [("WNDCLASSA", "WNDCLASS"), ("SP_ORIGINAL_FILE_INFO_A", "SP_ORIGINAL_FILE_INFO"),
+                            ("PATCH_OLD_FILE_INFO_A", None),  # the area has PATCH_OLD_FILE_INFO
+                            ("SEC_WINNT_AUTH_IDENTITY_A", "SEC_WINNT_AUTH_IDENTITY")]:  # beside an enumeration
+            self.assertEqual(one("structs", name)[1].alias, alias, name)
+
+
+class FieldRules(unittest.TestCase):
+    """Field accessors that a rule decides."""
+
+    def test_accessors(self):
+        for record, field, accessor in [
+                ("SW_DEVICE_CREATE_INFO", "pContainerId", "get_pref_Guid_at_32"),  # a GUID*
+                ("DIOBJECTDATAFORMAT", "pguid", "get_pref_Guid_at_0"),
+                # A pointer to a record of an area that is not bound.
+                ("COR_PRF_ASSEMBLY_REFERENCE_INFO", "pMetaData", "get_ptr_at_24"),
+                ("RTL_BALANCED_NODE", "Red", "get_bits_0_1_of_u8_at_16")]:
+            fields = {f.name: f.get.name for f in one("structs", record)[1].fields}
+            self.assertEqual(fields.get(field), accessor, f"{record}.{field}")
+
+    def test_inline_arrays_have_no_accessors(self):
+        fields = [f.name for f in one("structs", "LOGFONTW")[1].fields]
+        self.assertEqual(fields[-1], "lfPitchAndFamily")
+        self.assertNotIn("lfFaceName", fields)
+
+
+class FunctionRules(unittest.TestCase):
+    """Which functions are bound, their aliases, and callback parameters."""
+
+    def test_bound_functions(self):
+        for ns, name, bound in [
+                ("System.Search", "SQLAllocStmt", True), ("System.Search", "SQLCancel", False),
+                ("System.Js", "JsRelease", True), ("System.Js", "JsGetCurrentContext", False),
+                ("System.Diagnostics.Debug", "RtlAddFunctionTable", False),
+                ("Media.Audio.DirectSound", "DirectSoundCreate", True),
+                ("Media.Audio.DirectSound", "GetDeviceID", False)]:
+            self.assertIn(name, [f["Name"] for f in model().cat.namespaces[ns]["Functions"]])
+            self.assertEqual((ns, name) in [(a.namespace, w.name) for a, w in items("wrappers")], bound, name)
+        # TBS's GetDeviceID, not DirectSound's.
+        ns, w = one("wrappers", "GetDeviceID")
+        self.assertEqual((ns, w.library), ("System.TpmBaseServices", "tbs"))
+
+    def test_function_aliases(self):
+        aliases = {alias: target for _, (alias, target) in items("aliases")}
+        self.assertEqual(aliases["CreateWindowEx"], "CreateWindowExA")
+        self.assertEqual(aliases["MessageBox"], "MessageBoxA")
+        self.assertEqual(aliases["IsCharLower"], "IsCharLowerA")
+        self.assertNotIn("InternetSetStatusCallback", aliases)  # a function of its own
+
+    def test_wmi_provider_self_parameter(self):
+        for name, trampoline in [("MI_Module_Load", "trampoline_x64_x64_ret_void"),
+                                 ("MI_Module_Unload", "trampoline_x64_x64_ret_void"),
+                                 ("MI_ProviderFT_Load", "trampoline_x64_x64_x64_ret_void"),
+                                 ("MI_MethodDecl_Invoke", "trampoline_" + "x64_" * 7 + "ret_void")]:
+            self.assertEqual(one("callbacks", name)[1].trampoline, trampoline, name)
+
+
+class Emission(unittest.TestCase):
+    def test_globals_table_room(self):
+        """Every name the registrars store (the totals below: 158,738
+        constants, 17,535 wrappers, 18,117 types, 1,895 function and 487
+        struct aliases) and 64 to spare."""
+        self.assertEqual(Emitter(model(), None, None, [], 64, 8).global_count(), 196772 + 64)
 
 
 class Totals(unittest.TestCase):

@@ -36,10 +36,6 @@ class Record:
     def fields(self):
         return self.data["Fields"]
 
-    @property
-    def packing(self):
-        return self.data.get("PackingSize") or self.data.get("EffectivePackingSize") or 0
-
     def __repr__(self):
         return f"Record({'.'.join((self.owner.name,) + self.path)})"
 

@@ -2,6 +2,8 @@
 that make each wrapper, constructor and accessor a function of its own."""
 import os
 
+from . import rules
+
 ARG = {"ptr": "arg::Ptr", "fnptr": "arg::FnPtr", "i8": "arg::I8", "i16": "arg::I16", "i32": "arg::I32",
        "i64": "arg::I64", "f32": "arg::F32", "f64": "arg::F64"}
 RES = {"void": "res::Void", "bool": "res::Bool", "boolean": "res::Boolean", "i8": "res::I8", "u8": "res::U8",
@@ -366,13 +368,18 @@ class Emitter:
             L.append(f"extern const unsigned char vandrel_text_{i}[];")
             L.append(f"const unsigned char vandrel_text_{i}[{len(value)}] = {c_string(value[:-1])};")
         L.append("}")
+        L.append("")
+        L.append("// Room in the globals table for the bindings and the standard libraries.")
+        L.append(f"extern const int vandrel_global_count = {self.global_count()};")
+        return "\n".join(L) + "\n"
+
+    def global_count(self):
+        """The size the globals table is made with: every name the
+        registrars store, and the spare room."""
         stores = sum(len(a.constants) + len(a.wrappers) + len(a.structs) + len(a.typedefs)
                      + len(a.callbacks) + len(a.aliases) + sum(1 for s in a.structs if s.alias)
                      for a in self.m.areas)
-        L.append("")
-        L.append("// Room in the globals table for the bindings and the standard libraries.")
-        L.append(f"extern const int vandrel_global_count = {stores + 64};")
-        return "\n".join(L) + "\n"
+        return stores + rules.GLOBALS_SPARE
 
     def shared_asm(self):
         text = ["# Generated from the Win32 metadata. Do not edit.", "\t.text"]

@@ -1,7 +1,6 @@
 """The decided model: per area, the globals its registrar stores, with every
 value, signature, layout and accessor worked out. Emitting C++ from it needs
 no further decisions."""
-import math
 import struct
 import uuid
 from dataclasses import dataclass, field
@@ -9,7 +8,7 @@ from typing import List, Optional, Tuple
 
 from . import rules
 from .catalogue import Catalogue, Record
-from .ctypes import CType, Classifier
+from .machine_types import CType, Classifier
 from .records import Layouts
 
 
@@ -117,7 +116,7 @@ class Model:
                 return Constant(name, "guid", uuid.UUID(value).bytes_le)
             encoding = rules.text_encoding(ns, name, self.cat.text_encodings[(ns, name)])
             value = rules.text_value(value)
-            if name in ("U8_LEAD3_T1_BITS", "U8_LEAD4_T1_BITS"):
+            if (ns, name) in rules.BYTE_TABLES:
                 return Constant(name, "bytes", value.encode("latin-1"))
             if encoding == "ansi":
                 return Constant(name, "ansi", value.encode("utf-8") + b"\0")
@@ -127,25 +126,17 @@ class Model:
         if vt == "StructInitializer":
             ct = self.cls.classify(t)
             size = self.layouts.size_align(ct)[0]
-            raw = bytes(value) if len(value) > 1 else b""
-            return Constant(name, "record", raw.ljust(size, b"\0"))
+            # The initializer's numbers are the record's first bytes, the rest zero.
+            return Constant(name, "record", bytes(value).ljust(size, b"\0"))
         ct = self.cls.classify(t)
         if vt in ("Single", "Double") or ct.kind in ("f32", "f64"):
-            v = float(value)
-            if ct.kind == "f32" or vt == "Single":
-                v = struct.unpack("<f", struct.pack("<f", v))[0]
-            return Constant(name, "float", v)
-        v = int(value)
-        if ct.kind in ("ptr", "fnptr"):
-            bits, signed = 64, True
-        else:
-            bits, signed = 8 * ct.width, ct.signed
-        v &= (1 << bits) - 1
+            return Constant(name, "float", rules.float_value(float(value), ct.kind == "f32" or vt == "Single"))
+        # The value as the constant's type holds it; a pointer is 64 bits.
+        bits, signed = (64, False) if ct.kind in ("ptr", "fnptr") else (8 * ct.width, ct.signed)
+        v = int(value) & (1 << bits) - 1
         if signed and v >> (bits - 1):
             v -= 1 << bits
-        if v >= 1 << 63:
-            v -= 1 << 64
-        return Constant(name, "int", v)
+        return Constant(name, "int", rules.lua_integer(v))
 
     # Wrapper signatures.
     def arg_kind(self, ct):
@@ -173,7 +164,7 @@ class Model:
         if k in ("ptr", "fnptr"):
             return ("ptr", 0)
         if k == "char16":
-            return ("i16", 0)
+            return ("i16" if ct.signed else "u16", 0)
         if k == "cbool":
             return ("u8", 0)
         if k == "int":
@@ -250,14 +241,11 @@ class Model:
                     self.accessor("set_bits_" + tail, "set_bits", off, extra))
         k = ct.kind
         if k in ("int", "bool32", "bool8", "cbool", "char16"):
-            signed = ct.signed or k in ("bool32", "char16")
-            if k in ("bool8", "cbool"):
-                signed = False
             if ct.width == 8:
                 return (self.accessor(f"get_i64_at_{off}", "i64", off),
                         self.accessor(f"set_i64_at_{off}", "set_i64", off))
             bits = SCALAR_FIELD[ct.width]
-            g = ("get_i" if signed else "get_u") + bits
+            g = ("get_i" if ct.signed else "get_u") + bits
             return (self.accessor(f"{g}_at_{off}", g[4:], off),
                     self.accessor(f"set_i{bits}_at_{off}", "set_i" + bits, off))
         if k == "f32":
@@ -269,34 +257,24 @@ class Model:
         if k == "ptr":
             setter = self.accessor(f"set_ptr_at_{off}", "set_ptr", off)
             p = ct.pointee
-            if p is not None and p.kind == "struct" and not rules.namespace_is_bound(p.record.namespace):
-                p = None  # its type is not bound: nothing could ever be found under its name
-            if p is not None:
-                target = "Guid" if p.kind == "guid" else self.record_name(p.record)
+            if p is not None and not rules.pointer_is_plain(p):
+                target = rules.reference_name(p)
                 return (self.accessor(f"get_pref_{target}_at_{off}", "pref", off, target), setter)
             return (self.accessor(f"get_ptr_at_{off}", "ptr", off), setter)
         if k in ("struct", "guid"):
-            target = "Guid" if k == "guid" else ct.record.name
+            target = rules.reference_name(ct)
             size = self.layouts.size_align(ct)[0]
             return (self.accessor(f"get_ref_{target}_at_{off}", "ref", off, target),
                     self.accessor(f"set_copy_{size}_at_{off}", "set_copy", off, size))
         raise ValueError(f"no accessor for {f}")
 
-    @staticmethod
-    def record_name(rec):
-        """The registry name a reference to rec looks up; a nested record's
-        is "<outer>$<nested>", under which nothing is registered."""
-        if rec.is_nested:
-            return rec.owner.name + "$" + rec.name
-        return rec.name
-
-    def struct_type(self, rec, record_names, is_class=False):
+    def struct_type(self, rec, alias=None, is_class=False):
         if is_class:
-            return StructType(rec["Name"], 1, [], None, "newindex_ignore", True)
+            return StructType(rec["Name"], rules.COM_CLASS_SIZE, [], None, "newindex_ignore", True)
         size = self.layouts.size(rec)
         fields = []
         for f in self.layouts.flatten(rec):
-            if f.ctype.kind == "array" and not f.bits:
+            if not rules.field_is_bound(f):
                 continue
             g, s = self.field_accessors(f)
             fields.append(StructField(f.name, g, s))
@@ -315,7 +293,7 @@ class Model:
                 n += 1
             self.newindex[key] = newindex
             self.newindex_names.add(newindex)
-        return StructType(rec.name, size, fields, rules.struct_alias(rec.name, record_names), newindex)
+        return StructType(rec.name, size, fields, alias, newindex)
 
     def typedef_type(self, t):
         ct = self.cls.classify(t["Def"])
@@ -332,10 +310,6 @@ class Model:
     def _build(self):
         cat = self.cat
         bound = [ns for ns in cat.namespaces if rules.namespace_is_bound(ns)]
-        record_names = set()
-        for (ns, name), t in cat.types.items():
-            if rules.namespace_is_bound(ns):
-                record_names.add(name)
         wrapper_names = set()
         struct_results = []  # (wrapper, name of the record it returns)
         per_ns_functions = {}
@@ -375,24 +349,19 @@ class Model:
                 if (ns, t["Name"]) in rules.LEFT_OUT_TYPES:
                     continue
                 if kind in ("Struct", "Union"):
-                    rec = cat.records[(ns, t["Name"])]
                     added = rules.RECORD_ADDITIONS.get((ns, t["Name"]))
                     if added:
-                        area.structs.append(self.struct_type(Record(dict(t, Name=added), ns), struct_names))
-                    st = self.struct_type(rec, struct_names)
-                    if st.alias in type_names:
-                        st.alias = None
-                    area.structs.append(st)
+                        area.structs.append(self.struct_type(
+                            Record(dict(t, Name=added), ns), rules.struct_alias(added, struct_names, type_names)))
+                    area.structs.append(self.struct_type(
+                        cat.records[(ns, t["Name"])], rules.struct_alias(t["Name"], struct_names, type_names)))
                 elif kind == "ComClassID":
-                    area.structs.append(self.struct_type(t, struct_names, is_class=True))
-            if ns == "Foundation":
-                pass
+                    area.structs.append(self.struct_type(t, is_class=True))
             for t in data["Types"]:
                 if t["Kind"] == "NativeTypedef":
                     area.typedefs.append(self.typedef_type(t))
             if ns == "Foundation":
-                for name, elem in rules.FOUNDATION_SCALAR_TYPEDEFS:
-                    size = {"ptr": 8, "int64": 8, "f32": 4}.get(elem) or int(elem[1:]) // 8
+                for name, elem, size in rules.FOUNDATION_SCALAR_TYPEDEFS:
                     area.typedefs.append(TypedefType(name, elem, size))
             for t in data["Types"]:
                 if t["Kind"] == "FunctionPointer":
@@ -407,9 +376,9 @@ class Model:
             if name in registered:
                 w.result_type = name
 
-        # Function aliases: X for every XA beside an XW and no X.
+        # Function aliases.
         for area in self.areas:
             for w in area.wrappers:
-                n = w.name
-                if n.endswith("A") and n[:-1] + "W" in wrapper_names and n[:-1] not in wrapper_names:
-                    area.aliases.append((n[:-1], n))
+                alias = rules.function_alias(w.name, wrapper_names)
+                if alias:
+                    area.aliases.append((alias, w.name))

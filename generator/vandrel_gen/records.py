@@ -3,8 +3,9 @@ their members into the fields that scripts see."""
 from dataclasses import dataclass
 from typing import Optional
 
+from . import rules
 from .catalogue import Record
-from .ctypes import CType
+from .machine_types import CType
 
 
 @dataclass(frozen=True)
@@ -101,16 +102,12 @@ class Layouts:
             ct = self.field_ctype(rec, f)
             name = f["Name"]
             if ct.kind == "struct" and ct.record.is_nested:
-                anonymous = name.startswith("Anonymous") and (name == "Anonymous" or name[9:].isdigit())
-                inner_prefix = prefix if anonymous else prefix + name + "_"
-                out.extend(self.flatten(ct.record, base + off, inner_prefix))
+                out.extend(self.flatten(ct.record, base + off, rules.member_prefix(prefix, name)))
                 continue
             bitfields = f.get("Bitfields")
             if bitfields:
                 for b in bitfields:
-                    # Bit ranges that are members of a union each begin at
-                    # bit 0 of their word; the metadata counts them on.
-                    first = 0 if rec.kind == "Union" else b["Offset"]
+                    first = rules.bit_range_first(rec.kind, b["Offset"])
                     out.append(Field(prefix + b["Name"], base + off, ct,
                                      Bits(first, b["Length"], ct.width, ct.signed)))
                 continue

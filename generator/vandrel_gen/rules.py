@@ -1,7 +1,17 @@
 """Named rules: where the system's bindings differ from what the metadata
 alone would give. Each rule is one small function or table, used by the
-model, and tested on its own."""
+model, and tested on its own.
+
+Everything else is the metadata's plain reading: only the x64 variant of an
+item (catalogue.py); scalars, pointers, enumerations and typedefs by the
+metadata's native types, interfaces and Windows Runtime types as pointers
+(machine_types.py); layouts by the x64 rules with the metadata's packing
+(records.py); constants in their own type, texts in the catalogue's table
+of encodings, enumeration members as constants (model.py). The metadata's
+EntryPoint is not followed: a wrapper looks its function up by its own
+name."""
 import copy
+import struct
 
 # Namespaces that are not bound at all.
 def namespace_is_bound(ns):
@@ -11,9 +21,10 @@ def namespace_is_bound(ns):
 
 
 def area_key(ns):
-    """The area's name in `register_<area>` and `bindings/<area>/`: the
-    namespace in lower case with dots as underscores, except the two areas
-    that carry a name of their own."""
+    """The area's key, in its registrar's name `register_<area>` and in the
+    prefix of its scoped enumeration members: the namespace in lower case
+    with dots as underscores, except the two areas that carry a name of
+    their own."""
     special = {
         "Devices": "devices_ieee1394",  # the IEEE 1394 virtual device area
         "Security.ConfigurationSnapin": "security_configurationsnapshot",
@@ -52,14 +63,41 @@ def library_name(dll_import):
 # Types.
 FOUNDATION_SCALAR_TYPEDEFS = [
     # The named scalar types that the metadata writes as native types; the
-    # Foundation area has typedef types for them: (name, element kind).
-    ("DWORD", "u32"), ("BYTE", "u8"), ("WORD", "u16"), ("FLOAT", "f32"),
-    ("INT", "i32"), ("UINT", "u32"), ("INT8", "i8"), ("INT16", "i16"),
-    ("INT32", "i32"), ("INT64", "int64"), ("UINT8", "u8"), ("UINT16", "u16"),
-    ("UINT32", "u32"), ("UINT64", "int64"), ("INT_PTR", "int64"),
-    ("UINT_PTR", "int64"), ("LONG_PTR", "int64"), ("ULONG_PTR", "int64"),
-    ("LONG32", "i32"), ("ULONG32", "u32"), ("DWORD32", "u32"),
+    # Foundation area has typedef types for them: (name, element kind, size).
+    ("DWORD", "u32", 4), ("BYTE", "u8", 1), ("WORD", "u16", 2), ("FLOAT", "f32", 4),
+    ("INT", "i32", 4), ("UINT", "u32", 4), ("INT8", "i8", 1), ("INT16", "i16", 2),
+    ("INT32", "i32", 4), ("INT64", "int64", 8), ("UINT8", "u8", 1), ("UINT16", "u16", 2),
+    ("UINT32", "u32", 4), ("UINT64", "int64", 8), ("INT_PTR", "int64", 8),
+    ("UINT_PTR", "int64", 8), ("LONG_PTR", "int64", 8), ("ULONG_PTR", "int64", 8),
+    ("LONG32", "i32", 4), ("ULONG32", "u32", 4), ("DWORD32", "u32", 4),
 ]
+
+# WCHAR, the metadata's Char (an unsigned UTF-16 unit), is a signed 16-bit
+# integer: fields read it through get_i16, functions return it as i16.
+CHAR16_SIGNED = True
+
+# Foundation's typedefs that keep their identity as truth values: a
+# function's result or a callback's argument or result of one of them is a
+# Lua boolean. Fields and parameters of them are their integers.
+TRUTH_TYPEDEFS = {
+    ("Foundation", "BOOL"): "bool32",
+    ("Foundation", "BOOLEAN"): "bool8",
+}
+
+# A COM class, of which the metadata gives only the CLSID, is an empty type
+# of this size, as C++ sizes an empty class.
+COM_CLASS_SIZE = 1
+
+
+def pointer_target(ref):
+    """The type reference a pointer is known by: what it finally leads to,
+    whatever its depth, so that a pointer to a pointer to a record reads as
+    a reference of the record (PROPVARIANT's pparray, a SAFEARRAY**, as a
+    SAFEARRAY)."""
+    child = ref["Child"]
+    while child["Kind"] in ("PointerTo", "LPArray"):
+        child = child["Child"]
+    return child
 
 
 def system_context(record_data):
@@ -119,16 +157,27 @@ RECORD_RULES = {
 }
 
 
-def struct_alias(name, record_names):
+def struct_alias(name, record_names, type_names):
     """The unsuffixed global of an ANSI struct or union type, or None: a
     name ending in "_A" or "A" with a wide twin ending in "_W" or "W" among
-    the area's records and no type of the unsuffixed name in the area."""
+    the area's records and no type of the unsuffixed name in the area
+    (type_names: its types but the enumerations, which have no global)."""
     for a, w in (("_A", "_W"), ("A", "W")):
         if name.endswith(a):
             base = name[: -len(a)]
-            if base + w in record_names and base not in record_names:
+            if base + w in record_names and base not in record_names and base not in type_names:
                 return base
             return None
+    return None
+
+
+def function_alias(name, wrapper_names):
+    """The unsuffixed global of an ANSI function, or None: X for a wrapper
+    XA when a wrapper XW exists and none named X, in any area (CreateWindowEx
+    is CreateWindowExA). The metadata's own list of such names is not used:
+    it pairs types too, per area, and keeps the "_" of "_A"."""
+    if name.endswith("A") and name[:-1] + "W" in wrapper_names and name[:-1] not in wrapper_names:
+        return name[:-1]
     return None
 
 
@@ -139,6 +188,53 @@ def constant_name(area_key, enum, value_name):
     if enum.get("Scoped"):
         return f"win32_{area_key}_{value_name}"
     return value_name
+
+
+# Records.
+def member_prefix(prefix, name):
+    """The prefix that the fields of a nested record get in the record that
+    holds it as member `name`. An anonymous member ("Anonymous",
+    "Anonymous2" ...) adds nothing: its fields are reached as the holder's,
+    which is what the metadata's name means. A named member adds its name
+    and "_" where C writes a dot (IN_ADDR's S_un.S_un_b.s_b1 is the field
+    S_un_S_un_b_s_b1)."""
+    anonymous = name.startswith("Anonymous") and (name == "Anonymous" or name[9:].isdigit())
+    return prefix if anonymous else prefix + name + "_"
+
+
+def bit_range_first(record_kind, offset):
+    """The first bit of a bit range in its storage word. The metadata counts
+    the ranges of one word on, one after another; in a union each range is a
+    member of its own and begins at bit 0 (RTL_BALANCED_NODE's Balance)."""
+    return 0 if record_kind == "Union" else offset
+
+
+def field_is_bound(field):
+    """Whether a field has accessors: a field that is an inline array has
+    none (IMAGE_SECTION_HEADER's Name); scripts reach it from the record's
+    address."""
+    return field.ctype.kind != "array"
+
+
+def reference_name(ct):
+    """The type name that a reference read from a field carries, for a
+    field that holds a record or a GUID, or points to one: the record's
+    name. A record nested in another is "<outer>$<nested>" and a GUID
+    "Guid", names under which no type is registered, so their references
+    have no fields."""
+    if ct.kind == "guid":
+        return "Guid"
+    if ct.record.is_nested:
+        return ct.record.owner.name + "$" + ct.record.name
+    return ct.record.name
+
+
+def pointer_is_plain(pointee):
+    """Whether a pointer to a record reads as a plain pointer, not as a
+    reference: it does when the record's area is not bound, as no type
+    could be found under its name (COR_PRF_ASSEMBLY_REFERENCE_INFO's
+    pMetaData)."""
+    return pointee.kind == "struct" and not namespace_is_bound(pointee.record.namespace)
 
 
 # Types that an area has beyond the metadata: the new type's name, set up
@@ -159,6 +255,27 @@ LEFT_OUT_TYPES = {
 LEFT_OUT_CONSTANTS = {
     ("NetworkManagement.NetworkPolicyServer", "IAS_IDENTITY_NO_DEFAULT"),
 }
+
+
+# Constants.
+def lua_integer(value):
+    """An integer constant as a Lua integer, which is signed 64-bit: a value
+    of 2^63 or more (an unsigned 64-bit one, or a pointer's bits) is the
+    negative number of the same 64 bits (XHR_PROP_ONDATA_NEVER, 2^64 - 1,
+    is -1)."""
+    return value - (1 << 64) if value >= 1 << 63 else value
+
+
+def float_value(value, single):
+    """A floating-point constant's value. The metadata writes a Single as
+    its shortest decimal (0.6); the constant is the single-precision number
+    itself (0.6000000238418579), as a C float constant is."""
+    return struct.unpack("<f", struct.pack("<f", value))[0] if single else value
+
+
+# Texts of the metadata that are byte tables: their characters are the
+# bytes, with no NUL added, one writable copy per name.
+BYTE_TABLES = {("Globalization", "U8_LEAD3_T1_BITS"), ("Globalization", "U8_LEAD4_T1_BITS")}
 
 
 def text_encoding(ns, name, listed):
@@ -217,3 +334,9 @@ def text_value(value):
     ("\\000") inside a text, the metadata holds a NUL followed by "00"; the
     text has the NUL alone."""
     return value.replace("\x0000", "\x00")
+
+
+# The program.
+# Room in the globals table beyond the names the registrars store, for Lua's
+# standard libraries and the host's own globals.
+GLOBALS_SPARE = 64

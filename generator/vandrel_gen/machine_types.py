@@ -2,12 +2,14 @@
 
 Every parameter, result, field and typedef is reduced to one CType: what it
 is at the machine level (an integer of some width and sign, a pointer, a
-structure by value ...) plus the few names that the bindings care about
-(BOOL, BOOLEAN and the one-byte bool keep their identity).
+structure by value ...), as the metadata's native types give it. Interface
+references and Windows Runtime types are pointers; the one-byte bool keeps
+its identity; the rules add BOOL's and BOOLEAN's and WCHAR's sign.
 """
 from dataclasses import dataclass
 from typing import Optional
 
+from . import rules
 from .catalogue import Record
 
 NATIVE = {
@@ -18,7 +20,7 @@ NATIVE = {
     "Byte": ("int", 1, False),
     "Int16": ("int", 2, True),
     "UInt16": ("int", 2, False),
-    "Char": ("char16", 2, True),
+    "Char": ("char16", 2, rules.CHAR16_SIGNED),
     "Int32": ("int", 4, True),
     "UInt32": ("int", 4, False),
     "Int64": ("int", 8, True),
@@ -58,11 +60,7 @@ class Classifier:
             k, w, s = NATIVE[ref["Name"]]
             return CType(k, w, s)
         if kind in ("PointerTo", "LPArray"):
-            # A pointer to a record, whatever the depth of the pointer, is
-            # known by the record it leads to.
-            child = ref["Child"]
-            while child["Kind"] in ("PointerTo", "LPArray"):
-                child = child["Child"]
+            child = rules.pointer_target(ref)
             pointee = None
             if child["Kind"] in ("ApiRef", "Native"):
                 inner = self.classify(child, context)
@@ -89,18 +87,15 @@ class Classifier:
         if tk == "Com":
             return PTR
         if tk == "ComClassID":
-            # A COM class by value does not occur; it is a one-byte empty type.
-            return CType("int", 1, False, name=target["Name"])
+            # A COM class by value does not occur; it is an empty type.
+            return CType("int", rules.COM_CLASS_SIZE, False, name=target["Name"])
         if tk == "Enum":
             k, w, s = NATIVE[target["IntegerBase"]]
             return CType(k, w, s, name=target["Name"])
         if tk == "NativeTypedef":
             name = target["Name"]
-            if ref["Api"] == "Foundation" and name == "BOOL":
-                return CType("bool32", 4, True, name=name)
-            if ref["Api"] == "Foundation" and name == "BOOLEAN":
-                return CType("bool8", 1, False, name=name)
             inner = self.classify(target["Def"], None)
-            return CType(inner.kind, inner.width, inner.signed, inner.record, inner.pointee,
+            kind = rules.TRUTH_TYPEDEFS.get((ref["Api"], name), inner.kind)
+            return CType(kind, inner.width, inner.signed, inner.record, inner.pointee,
                          inner.elem, inner.count, name=name)
         raise ValueError(f"unknown target kind {tk} for {ref}")
