@@ -5,7 +5,8 @@ set(GEN_DIR ${CMAKE_BINARY_DIR}/gen)
 # weight, and units of wrapper invokers, so that builds use every core.
 set(gen_units 64)
 set(gen_signature_units 8)
-set(gen_outputs ${GEN_DIR}/shared.cpp ${GEN_DIR}/shared.S ${GEN_DIR}/registration.cpp)
+set(gen_outputs ${GEN_DIR}/shared.cpp ${GEN_DIR}/shared.S ${GEN_DIR}/registration.cpp
+  ${GEN_DIR}/trampolines.cpp)
 math(EXPR last "${gen_signature_units} - 1")
 foreach(i RANGE ${last})
   list(APPEND gen_outputs ${GEN_DIR}/signatures${i}.cpp)
@@ -20,14 +21,14 @@ file(GLOB generator_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/generator/vandre
 if(NOT winmeta_files)
   message(FATAL_ERROR "no Win32 metadata in ${VANDREL_WINMETA_DIR}")
 endif()
-set(trampolines_def ${CMAKE_SOURCE_DIR}/bindings/common/trampolines.def)
+set(trampoline_catalogue ${CMAKE_SOURCE_DIR}/bindings/common/trampolines.txt)
 set(registration_order ${CMAKE_SOURCE_DIR}/bindings/registration/order.txt)
 add_custom_command(OUTPUT ${gen_outputs} ${GEN_DIR}/globals.tsv
   COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${CMAKE_SOURCE_DIR}/generator
     ${Python3_EXECUTABLE} -m vandrel_gen --winmeta ${VANDREL_WINMETA_DIR}
-    --trampolines ${trampolines_def} --order ${registration_order}
+    --trampolines ${trampoline_catalogue} --order ${registration_order}
     --units ${gen_units} --signature-units ${gen_signature_units} --out ${GEN_DIR}
-  DEPENDS ${winmeta_files} ${generator_files} ${trampolines_def} ${registration_order}
+  DEPENDS ${winmeta_files} ${generator_files} ${trampoline_catalogue} ${registration_order}
   COMMENT "Generating the binding units from the Win32 metadata")
 
 # The families are an object library of their own: they include nothing
@@ -59,4 +60,4 @@ endforeach()
 set_source_files_properties(${GEN_DIR}/shared.cpp PROPERTIES COMPILE_OPTIONS "-O1")
 set(signature_units ${gen_outputs})
 list(FILTER signature_units INCLUDE REGEX "/signatures[0-9]+\\.cpp$")
-set_source_files_properties(${signature_units} PROPERTIES COMPILE_OPTIONS "-flto")
+set_source_files_properties(${signature_units} ${GEN_DIR}/trampolines.cpp PROPERTIES COMPILE_OPTIONS "-flto")

@@ -3,6 +3,7 @@
 // its offset, and what its kind needs, to one of these.
 #include <cstring>
 
+#include "bits.h"
 #include "families.hpp"
 
 namespace vandrel {
@@ -128,10 +129,9 @@ int vandrel_set_copy(lua_State* L, uint32_t off, uint32_t size) {
   return 0;
 }
 
-// Bit ranges: `bits` packs the first bit, the count and the word's width in
-// bytes as first | count << 8 | width << 16.
+// Bit ranges: `bits` as VANDREL_BITS packs it.
 int vandrel_get_bits(lua_State* L, uint32_t off, uint32_t bits) {
-  uint32_t first = bits & 0xFF, count = (bits >> 8) & 0xFF, width = bits >> 16;
+  auto [first, count, width] = BitRange(bits);
   char* p = static_cast<char*>(object_at(L, 1, off + width));
   uint64_t w = load_word(p + off, width);
   uint64_t mask = count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
@@ -140,7 +140,7 @@ int vandrel_get_bits(lua_State* L, uint32_t off, uint32_t bits) {
 }
 
 int vandrel_get_sbits(lua_State* L, uint32_t off, uint32_t bits) {
-  uint32_t first = bits & 0xFF, count = (bits >> 8) & 0xFF, width = bits >> 16;
+  auto [first, count, width] = BitRange(bits);
   char* p = static_cast<char*>(object_at(L, 1, off + width));
   uint64_t w = load_word(p + off, width);
   int64_t v = static_cast<int64_t>(w << (64 - first - count)) >> (64 - count);
@@ -149,7 +149,7 @@ int vandrel_get_sbits(lua_State* L, uint32_t off, uint32_t bits) {
 }
 
 int vandrel_set_bits(lua_State* L, uint32_t off, uint32_t bits) {
-  uint32_t first = bits & 0xFF, count = (bits >> 8) & 0xFF, width = bits >> 16;
+  auto [first, count, width] = BitRange(bits);
   char* p = static_cast<char*>(object_at(L, 1, off + width));
   uint64_t v = static_cast<uint64_t>(lua_tointegerx(L, -1, nullptr));
   uint64_t mask = (count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1) << first;

@@ -8,6 +8,7 @@
 // argument register and jumps to the shared implementation here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host.hpp"
@@ -68,22 +69,28 @@ struct StructType {
   const char* alias;  // unsuffixed global of an ANSI type, or null
 };
 
-// The type's own functions, in this order, four per struct type.
+// The type's own functions, in this order, four per struct type (the
+// generated units check the order they write them in).
 enum { TYPE_CTOR, TYPE_TOSTRING, TYPE_BNOT, TYPE_INDEX, TYPE_FUNCTIONS };
 
 // Typedef types.
 
 enum ElementKind : uint8_t {
-  ELEM_PTR,
-  ELEM_INT64,
-  ELEM_I32,
-  ELEM_U32,
-  ELEM_I16,
-  ELEM_U16,
-  ELEM_I8,
-  ELEM_U8,
-  ELEM_F32,
+#define ELEMENT(code, type, written) ELEM_##code,
+#include "elements.def"
+#undef ELEMENT
 };
+
+constexpr size_t element_size(ElementKind kind) {
+  switch (kind) {
+#define ELEMENT(code, type, written) \
+  case ELEM_##code:         \
+    return sizeof(type);
+#include "elements.def"
+#undef ELEMENT
+  }
+  return 0;
+}
 
 struct TypedefType {
   const char* name;
@@ -171,7 +178,7 @@ void* object_span(lua_State* L, int idx, size_t* limit);
 [[noreturn]] void null_dereference(lua_State* L);
 void push_reference(lua_State* L, void* address, const char* type);
 
-// The callback trampolines, in the order of trampolines.def.
+// The callback trampolines, in the order of trampolines.txt (generated).
 extern void* const trampolines[];
 extern const uint32_t trampolineCount;
 

@@ -36,7 +36,7 @@ struct Ptr {
   using native = uint64_t;
   static native get(lua_State* L, int i) { return luaW_toarg(L, i); }
 };
-struct FnPtr {
+struct Fnptr {
   using native = void*;
   static native get(lua_State* L, int i) { return luaW_topointer(L, i); }
 };
@@ -58,7 +58,7 @@ struct F64 {
   static native get(lua_State* L, int i) { return lua_tonumberx(L, i, nullptr); }
 };
 template <int N>
-struct Struct {
+struct S {
   using native = Record<N>;
   static native get(lua_State* L, int i) {
     native r;
@@ -76,7 +76,7 @@ struct Bool {
   using native = int32_t;
   static void push(lua_State* L, native v) { lua_pushboolean(L, v != 0); }
 };
-struct Boolean {
+struct Boolean8 {
   using native = uint8_t;
   static void push(lua_State* L, native v) { lua_pushboolean(L, v != 0); }
 };
@@ -105,22 +105,19 @@ struct F64 {
   static void push(lua_State* L, native v) { lua_pushnumber(L, v); }
 };
 // A structure result: a new one-element value of its type, as T(1) makes,
-// holding the returned bytes.
-template <int N, const char* Type>
-struct Struct {
+// holding the returned bytes; where the type has no global, a string of the
+// bytes.
+template <int N, const char* Type = nullptr>
+struct S {
   using native = Record<N>;
   static void push(lua_State* L, const native& v) {
-    std::memcpy(lua_newuserdatauv(L, N, 0), v.bytes, N);
-    luaL_getmetatable(L, Type);
-    lua_setmetatable(L, -2);
-  }
-};
-// One whose type has no global: its bytes as a string.
-template <int N>
-struct Bytes {
-  using native = Record<N>;
-  static void push(lua_State* L, const native& v) {
-    lua_pushlstring(L, reinterpret_cast<const char*>(v.bytes), N);
+    if constexpr (Type == nullptr) {
+      lua_pushlstring(L, reinterpret_cast<const char*>(v.bytes), N);
+    } else {
+      std::memcpy(lua_newuserdatauv(L, N, 0), v.bytes, N);
+      luaL_getmetatable(L, Type);
+      lua_setmetatable(L, -2);
+    }
   }
 };
 

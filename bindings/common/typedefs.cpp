@@ -65,15 +65,9 @@ struct ElementFunctions {
 
 // Indexed by ElementKind.
 const ElementFunctions kElements[] = {
-    {read<void*>, bnot<void*>, write<void*>},           // index_elem_ptr ...
-    {read<int64_t>, bnot<int64_t>, write<uint64_t>},    // index_elem_int64 ...
-    {read<int32_t>, bnot<int32_t>, write<uint32_t>},    // index_elem_i32, newindex_elem_int32
-    {read<uint32_t>, bnot<uint32_t>, write<uint32_t>},  // index_elem_u32
-    {read<int16_t>, bnot<int16_t>, write<uint16_t>},    // index_elem_i16, newindex_elem_int16
-    {read<uint16_t>, bnot<uint16_t>, write<uint16_t>},  // index_elem_u16
-    {read<int8_t>, bnot<int8_t>, write<uint8_t>},       // index_elem_i8, newindex_elem_int8
-    {read<uint8_t>, bnot<uint8_t>, write<uint8_t>},     // index_elem_u8
-    {read<float>, bnot<float>, write<float>},           // index_elem_f32 ...
+#define ELEMENT(code, type, written) {read<type>, bnot<type>, write<written>},
+#include "elements.def"
+#undef ELEMENT
 };
 
 }  // namespace

@@ -3,7 +3,6 @@ catalogue (its folder in the VANDREL_WINMETA environment variable)."""
 import collections
 import gc
 import os
-import re
 import sys
 import tempfile
 import unittest
@@ -13,11 +12,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 from vandrel_gen import rules  # noqa: E402
 from vandrel_gen.emit import Emitter  # noqa: E402
 from vandrel_gen.model import Model  # noqa: E402
+from vandrel_gen import kinds  # noqa: E402
+from vandrel_gen.__main__ import trampoline_names  # noqa: E402
 from vandrel_gen.registration import Order  # noqa: E402
 
 WINMETA = os.environ.get("VANDREL_WINMETA", os.path.join(os.path.dirname(__file__), "..", "..", "..",
                                                           "shared", "winmeta"))
-TRAMPOLINES = os.path.join(os.path.dirname(__file__), "..", "..", "bindings", "common", "trampolines.def")
+TRAMPOLINES = os.path.join(os.path.dirname(__file__), "..", "..", "bindings", "common", "trampolines.txt")
 ORDER = os.path.join(os.path.dirname(__file__), "..", "..", "bindings", "registration", "order.txt")
 
 _model = None
@@ -331,15 +332,15 @@ class TypeRules(unittest.TestCase):
 
     def test_foundation_scalar_typedefs(self):
         for name, elem, size in [("DWORD", "u32", 4), ("BYTE", "u8", 1), ("WORD", "u16", 2), ("FLOAT", "f32", 4),
-                                 ("INT8", "i8", 1), ("UINT64", "int64", 8), ("ULONG_PTR", "int64", 8)]:
+                                 ("INT8", "i8", 1), ("UINT64", "i64", 8), ("ULONG_PTR", "i64", 8)]:
             ns, t = one("typedefs", name)
             self.assertEqual((ns, t.elem, t.size), ("Foundation", elem, size), name)
 
     def test_truth_values(self):
         """BOOL and BOOLEAN results and callback values are booleans; fields
         and typedefs are their integers."""
-        self.assertEqual(one("wrappers", "IsWindow")[1].result, ("bool", 0))
-        self.assertEqual(one("wrappers", "CreateSymbolicLinkW")[1].result, ("boolean", 0))
+        self.assertEqual(one("wrappers", "IsWindow")[1].result, "bool")
+        self.assertEqual(one("wrappers", "CreateSymbolicLinkW")[1].result, "boolean8")
         self.assertEqual(one("callbacks", "WNDENUMPROC")[1].trampoline, "trampoline_x64_x64_ret_bool")
         self.assertEqual(one("callbacks", "PHIDP_INSERT_SCANCODES")[1].trampoline,
                          "trampoline_x64_x64_u32_ret_boolean8")
@@ -354,7 +355,7 @@ class TypeRules(unittest.TestCase):
         self.assertEqual(fields["uChar_UnicodeChar"], "get_i16_at_10")
         fields = {f.name: f.get.name for f in one("structs", "CPINFOEXW")[1].fields}
         self.assertEqual(fields["UnicodeDefaultChar"], "get_i16_at_18")
-        self.assertEqual(one("wrappers", "SHStripMneumonicW")[1].result, ("i16", 0))
+        self.assertEqual(one("wrappers", "SHStripMneumonicW")[1].result, "i16")
 
     def test_com_classes(self):
         for ns, name in [("UI.Shell", "ShellLink"), ("Devices.Geolocation", "Location")]:
@@ -418,6 +419,29 @@ class FunctionRules(unittest.TestCase):
             self.assertEqual(one("callbacks", name)[1].trampoline, trampoline, name)
 
 
+class Vocabularies(unittest.TestCase):
+    def test_every_code_has_a_kind(self):
+        """Every code the model uses names a kind the C++ side defines."""
+        for name in trampoline_names(TRAMPOLINES):
+            args, result = kinds.trampoline_codes(name)
+            self.assertEqual(kinds.trampoline(args, result), name)
+            for code in args:
+                kinds.cpp("param", code)
+            kinds.cpp("ret", result)
+        for _, w in items("wrappers"):
+            kinds.cpp("res", w.result)
+            for code in w.args:
+                kinds.cpp("arg", code)
+        for _, t in items("typedefs"):
+            self.assertEqual(kinds.ELEMENTS[t.elem], t.size, t.name)
+        self.assertEqual(kinds.cpp("param", "s276"), "param::S<276>")
+        self.assertEqual(kinds.cpp("ret", "i32_denied"), "ret::I32_denied")
+        self.assertEqual(kinds.trampoline_codes("trampoline_void_ret_i64"), ([], "i64"))
+        for namespace, code in [("arg", "x64"), ("param", "fnptr"), ("res", "boolean"), ("ret", "int64")]:
+            with self.assertRaises(ValueError):
+                kinds.cpp(namespace, code)
+
+
 class Emission(unittest.TestCase):
     def test_globals_table_room(self):
         """Every name the registrars store (the totals below: 158,738
@@ -440,10 +464,10 @@ class Totals(unittest.TestCase):
         self.assertEqual(libraries["winspool.drv"], 172)
         self.assertEqual(sum(n for lib, n in libraries.items() if lib.startswith("api-ms-win-")), 260)
         self.assertEqual(sum(1 for lib in libraries if lib.startswith("api-ms-win-")), 64)
-        results = collections.Counter(w.result[0] for w in wrappers)
+        results = collections.Counter("structure" if kinds.structure_size(w.result) else w.result for w in wrappers)
         self.assertEqual(dict(results), {
             "i32": 6672, "u32": 4080, "bool": 3389, "ptr": 1346 + 14, "void": 1335, "i64": 345,
-            "boolean": 103, "i8": 102, "u16": 47, "i16": 45, "u8": 21, "struct": 18, "f64": 15, "f32": 3})
+            "boolean8": 103, "i8": 102, "u16": 47, "i16": 45, "u8": 21, "structure": 18, "f64": 15, "f32": 3})
 
     def test_constants(self):
         kinds = collections.Counter(c.kind for _, c in items("constants"))
@@ -469,11 +493,11 @@ class Totals(unittest.TestCase):
 
     def test_structure_results(self):
         """A structure result names the type whose value it becomes."""
-        results = {w.name: (w.result, w.result_type) for _, w in items("wrappers") if w.result[0] == "struct"}
-        self.assertEqual(results["GetLargestConsoleWindowSize"], (("struct", 4), "COORD"))
-        self.assertEqual(results["FtAddFt"], (("struct", 8), "FILETIME"))
-        self.assertEqual(results["D2D1ConvertColorSpace"], (("struct", 16), "D2D1_COLOR_F"))
-        self.assertEqual(results["NdrClientCall2"], (("struct", 8), "CLIENT_CALL_RETURN"))
+        results = {w.name: (w.result, w.result_type) for _, w in items("wrappers") if kinds.structure_size(w.result)}
+        self.assertEqual(results["GetLargestConsoleWindowSize"], ("s4", "COORD"))
+        self.assertEqual(results["FtAddFt"], ("s8", "FILETIME"))
+        self.assertEqual(results["D2D1ConvertColorSpace"], ("s16", "D2D1_COLOR_F"))
+        self.assertEqual(results["NdrClientCall2"], ("s8", "CLIENT_CALL_RETURN"))
         self.assertEqual(len(results), 18)
 
     def test_function_aliases(self):
@@ -522,8 +546,7 @@ class Totals(unittest.TestCase):
                                              "VK_F", "eAll", "select"]))
 
     def test_trampolines(self):
-        with open(TRAMPOLINES) as f:
-            catalogue = set(re.findall(r"^TRAMPOLINE\((\w+)", f.read(), re.M))
+        catalogue = set(trampoline_names(TRAMPOLINES))
         used = {c.trampoline for _, c in items("callbacks")}
         # One per machine-level signature, and one each for the two access checks.
         self.assertEqual(len(catalogue), 636)

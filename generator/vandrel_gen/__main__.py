@@ -3,7 +3,6 @@
 import argparse
 import gc
 import json
-import re
 import uuid
 
 from .emit import Emitter
@@ -12,8 +11,9 @@ from .registration import Order
 
 
 def trampoline_names(path):
+    """The catalogue of trampolines: one name a line, "#" comments."""
     with open(path, encoding="utf-8") as f:
-        return re.findall(r"^TRAMPOLINE\((\w+)", f.read(), re.M)
+        return [line.split("#")[0].strip() for line in f if line.split("#")[0].strip()]
 
 
 def dump(model, path):

@@ -2,31 +2,17 @@
 that make each wrapper, constructor and accessor a function of its own."""
 import os
 
-from . import rules
+from . import kinds, rules
 
-ARG = {"ptr": "arg::Ptr", "fnptr": "arg::FnPtr", "i8": "arg::I8", "i16": "arg::I16", "i32": "arg::I32",
-       "i64": "arg::I64", "f32": "arg::F32", "f64": "arg::F64"}
-RES = {"void": "res::Void", "bool": "res::Bool", "boolean": "res::Boolean", "i8": "res::I8", "u8": "res::U8",
-       "i16": "res::I16", "u16": "res::U16", "i32": "res::I32", "u32": "res::U32", "i64": "res::I64",
-       "ptr": "res::Ptr", "f32": "res::F32", "f64": "res::F64"}
 STEP_ACTIONS = {"register": "STEP_AREA", "store_constants": "STEP_CONSTANTS", "store_wrappers": "STEP_WRAPPERS",
                 "store_callbacks": "STEP_CALLBACKS", "store_aliases": "STEP_ALIASES"}
-ELEM = {"ptr": "ELEM_PTR", "int64": "ELEM_INT64", "i32": "ELEM_I32", "u32": "ELEM_U32", "i16": "ELEM_I16",
-        "u16": "ELEM_U16", "i8": "ELEM_I8", "u8": "ELEM_U8", "f32": "ELEM_F32"}
 
 # Descriptor sizes that the thunks step by; the C++ side checks them.
 SIZEOF = {"Wrapper": 64, "StructType": 48, "TypedefType": 32, "CallbackType": 16}
 
-ACCESSOR_IMPL = {
-    "i8": "vandrel_get_i8", "u8": "vandrel_get_u8", "i16": "vandrel_get_i16", "u16": "vandrel_get_u16",
-    "i32": "vandrel_get_i32", "u32": "vandrel_get_u32", "i64": "vandrel_get_i64",
-    "set_i8": "vandrel_set_i8", "set_i16": "vandrel_set_i16", "set_i32": "vandrel_set_i32",
-    "set_i64": "vandrel_set_i64", "f32": "vandrel_get_f32", "set_f32": "vandrel_set_f32",
-    "f64": "vandrel_get_f64", "set_f64": "vandrel_set_f64", "ptr": "vandrel_get_ptr",
-    "set_ptr": "vandrel_set_ptr", "set_fnptr": "vandrel_set_fnptr", "pref": "vandrel_get_pref",
-    "ref": "vandrel_get_ref", "set_copy": "vandrel_set_copy", "bits": "vandrel_get_bits",
-    "sbits": "vandrel_get_sbits", "set_bits": "vandrel_set_bits",
-}
+# A struct type's own functions, in the order of families.hpp's TYPE_*; the
+# units check it.
+TYPE_FUNCTIONS = ("ctor", "tostring", "bnot", "index")
 
 
 def c_string(data: bytes) -> str:
@@ -67,15 +53,10 @@ def result_type_symbol(name):
 
 def signature(w):
     """The template arguments of a wrapper's invoker: result, then arguments."""
-    kind, size = w.result
-    if kind != "struct":
-        result = RES[kind]
-    elif w.result_type:
-        result = f"res::Struct<{size}, {result_type_symbol(w.result_type)}>"
-    else:
-        result = f"res::Bytes<{size}>"
-    args = [f"arg::Struct<{s}>" if k == "struct" else ARG[k] for k, s in w.args]
-    return ", ".join([result] + args)
+    result = kinds.cpp("res", w.result)
+    if w.result_type:
+        result = f"{result[:-1]}, {result_type_symbol(w.result_type)}>"
+    return ", ".join([result] + [kinds.cpp("arg", code) for code in w.args])
 
 
 class Part:
@@ -129,6 +110,7 @@ class Emitter:
         self.signature_units = signature_units
         self.order = order
         self.out = out
+        self.trampoline_names = trampolines
         self.trampolines = {name: i for i, name in enumerate(trampolines)}
         self.libraries = sorted({w.library for a in model.areas for w in a.wrappers})
         self.library_index = {name: i for i, name in enumerate(self.libraries)}
@@ -195,6 +177,7 @@ class Emitter:
             self.write(f"signatures{u}.cpp", self.signatures_cpp(u))
         self.write("shared.cpp", self.shared_cpp())
         self.write("shared.S", self.shared_asm())
+        self.write("trampolines.cpp", self.trampolines_cpp())
         self.write("registration.cpp", self.registration_cpp())
         self.write("globals.tsv", self.globals_tsv())
 
@@ -269,7 +252,7 @@ class Emitter:
         if p.typedefs:
             L.append(f'extern "C" {{ extern const TypedefType vandrel_t{n}[]; const TypedefType vandrel_t{n}[] = {{')
             for t in p.typedefs:
-                L.append(f"  {{{c_text(t.name)}, {c_text(t.name + '(type)')}, {t.size}, {ELEM[t.elem]}, "
+                L.append(f"  {{{c_text(t.name)}, {c_text(t.name + '(type)')}, {t.size}, {kinds.element(t.elem)}, "
                          f"{self.length_index[t.size]}}},")
             L.append("};}")
             L.append(f'extern "C" const lua_CFunction vandrel_tf{n}[];')
@@ -324,7 +307,7 @@ class Emitter:
                 thunks(f"vandrel_wf{n}", p.wrappers, f".Lw{n}", f"vandrel_w{n}", SIZEOF["Wrapper"],
                        lambda w: f"vandrel_sig{self.signatures[signature(w)]}")
             if p.structs:
-                functions = [(i, fn) for i in range(len(p.structs)) for fn in ("ctor", "tostring", "bnot", "index")]
+                functions = [(i, fn) for i in range(len(p.structs)) for fn in TYPE_FUNCTIONS]
                 names = []
                 for i, fn in functions:
                     text.append(f".Ls{n}_{i}_{fn}:\tleaq vandrel_s{n}+{i * SIZEOF['StructType']}(%rip), %rdx\n"
@@ -369,8 +352,29 @@ class Emitter:
             L.append(f"const unsigned char vandrel_text_{i}[{len(value)}] = {c_string(value[:-1])};")
         L.append("}")
         L.append("")
+        L.append("// What the units assume of the families.")
+        for i, fn in enumerate(TYPE_FUNCTIONS):
+            L.append(f"static_assert(TYPE_{fn.upper()} == {i});")
+        L.append(f"static_assert(TYPE_FUNCTIONS == {len(TYPE_FUNCTIONS)});")
+        for code, size in kinds.ELEMENTS.items():
+            L.append(f"static_assert(element_size({kinds.element(code)}) == {size});")
+        L.append("")
         L.append("// Room in the globals table for the bindings and the standard libraries.")
         L.append(f"extern const int vandrel_global_count = {self.global_count()};")
+        return "\n".join(L) + "\n"
+
+    def trampolines_cpp(self):
+        """The trampoline of every signature of the catalogue, in its order."""
+        L = ["// Generated from the trampoline catalogue. Do not edit.", '#include "callbacks.hpp"', "",
+             "namespace vandrel {", "", "void* const trampolines[] = {"]
+        for name in self.trampoline_names:
+            args, result = kinds.trampoline_codes(name)
+            kinds_ = ", ".join([kinds.cpp("ret", result)] + [kinds.cpp("param", a) for a in args])
+            L.append(f"  reinterpret_cast<void*>(&trampoline<{kinds_}>),  // {name}")
+        L.append("};")
+        L.append(f"const uint32_t trampolineCount = {len(self.trampoline_names)};")
+        L.append("", )
+        L.append("}  // namespace vandrel")
         return "\n".join(L) + "\n"
 
     def global_count(self):
@@ -382,24 +386,23 @@ class Emitter:
         return stores + rules.GLOBALS_SPARE
 
     def shared_asm(self):
-        text = ["# Generated from the Win32 metadata. Do not edit.", "\t.text"]
+        text = ["# Generated from the Win32 metadata. Do not edit.", '#include "bits.h"', "\t.text"]
         data = ['\t.section .rdata,"dr"']
         names = {}
         labels = []
         for i, a in enumerate(self.accessors):
             label = f".La{i}"
-            impl = ACCESSOR_IMPL[a.impl]
             line = f"{label}:\tmovl ${a.offset}, %edx\n"
-            if a.impl in ("pref", "ref"):
+            extra = kinds.ACCESSORS[a.impl]
+            if extra == "type":
                 if a.extra not in names:
                     names[a.extra] = f".Ln{len(names)}"
                 line += f"\tleaq {names[a.extra]}(%rip), %r8\n"
-            elif a.impl == "set_copy":
+            elif extra == "size":
                 line += f"\tmovl ${a.extra}, %r8d\n"
-            elif a.impl in ("bits", "sbits", "set_bits"):
-                first, count, width = a.extra
-                line += f"\tmovl ${first | count << 8 | width << 16}, %r8d\n"
-            text.append(line + f"\tjmp {impl}  # {a.name}")
+            elif extra == "bits":
+                line += "\tmovl $VANDREL_BITS({}, {}, {}), %r8d\n".format(*a.extra)
+            text.append(line + f"\tjmp {kinds.accessor_function(a.impl)}  # {a.name}")
             labels.append(label)
         data.append("\t.globl vandrel_accessors\n\t.p2align 3\nvandrel_accessors:")
         data.extend(f"\t.quad {l}" for l in labels)

@@ -6,7 +6,7 @@ import uuid
 from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
-from . import rules
+from . import kinds, rules
 from .catalogue import Catalogue, Record
 from .machine_types import CType, Classifier
 from .records import Layouts
@@ -23,8 +23,8 @@ class Constant:
 class Wrapper:
     name: str
     library: str
-    args: List[Tuple[str, int]]  # (kind, struct size)
-    result: Tuple[str, int]
+    args: List[str]  # argument codes (kinds.WRAPPER_ARGS, or a structure's)
+    result: str  # result code (kinds.WRAPPER_RESULTS, or a structure's)
     callback_args: int = 0
     result_type: Optional[str] = None  # the type whose value a structure result is, if it has a global
 
@@ -32,7 +32,7 @@ class Wrapper:
 @dataclass
 class Accessor:
     name: str  # get_i32_at_0 ...
-    impl: str  # the shared implementation it specialises
+    impl: str  # the accessor kind it specialises (kinds.ACCESSORS)
     offset: int
     extra: object = None  # type name, copy size or bit range
 
@@ -57,7 +57,7 @@ class StructType:
 @dataclass
 class TypedefType:
     name: str
-    elem: str  # ptr int64 i32 u32 i16 u16 i8 u8 f32
+    elem: str  # kinds.ELEMENTS
     size: int
 
 
@@ -69,7 +69,7 @@ class CallbackType:
 
     @property
     def trampoline(self):
-        return "trampoline_" + ("_".join(self.args) if self.args else "void") + "_ret_" + self.result
+        return kinds.trampoline(self.args, self.result)
 
 
 @dataclass
@@ -142,39 +142,39 @@ class Model:
     def arg_kind(self, ct):
         k = ct.kind
         if k == "fnptr":
-            return ("fnptr", 0)
+            return "fnptr"
         if k in ("ptr", "array"):
-            return ("ptr", 0)
+            return "ptr"
         if k in ("int", "bool32", "bool8", "cbool", "char16"):
-            return ("i" + str(8 * ct.width), 0)
+            return "i" + str(8 * ct.width)
         if k in ("f32", "f64"):
-            return (k, 0)
+            return k
         if k in ("struct", "guid"):
-            return ("struct", self.layouts.size_align(ct)[0])
+            return kinds.structure(self.layouts.size_align(ct)[0])
         raise ValueError(f"no argument kind for {ct}")
 
     def result_kind(self, ct):
         k = ct.kind
         if k == "void":
-            return ("void", 0)
+            return "void"
         if k == "bool32":
-            return ("bool", 0)
+            return "bool"
         if k == "bool8":
-            return ("boolean", 0)
+            return "boolean8"
         if k in ("ptr", "fnptr"):
-            return ("ptr", 0)
+            return "ptr"
         if k == "char16":
-            return ("i16" if ct.signed else "u16", 0)
+            return "i16" if ct.signed else "u16"
         if k == "cbool":
-            return ("u8", 0)
+            return "u8"
         if k == "int":
             if ct.width == 8:
-                return ("i64", 0)
-            return (("i" if ct.signed else "u") + str(8 * ct.width), 0)
+                return "i64"
+            return ("i" if ct.signed else "u") + str(8 * ct.width)
         if k in ("f32", "f64"):
-            return (k, 0)
+            return k
         if k in ("struct", "guid"):
-            return ("struct", self.layouts.size_align(ct)[0])
+            return kinds.structure(self.layouts.size_align(ct)[0])
         raise ValueError(f"no result kind for {ct}")
 
     # Callback signatures, by the codes of the trampoline names.
@@ -201,7 +201,7 @@ class Model:
         if k == "f64":
             return "f64"
         if k in ("struct", "guid"):
-            return "s" + str(self.layouts.size_align(ct)[0])
+            return kinds.structure(self.layouts.size_align(ct)[0])
         raise ValueError(f"no callback argument code for {ct}")
 
     def callback_result(self, ct):
@@ -222,8 +222,10 @@ class Model:
             return "boolean8"
         raise ValueError(f"no callback result code for {ct}")
 
-    # Field accessors, shared system-wide by name.
-    def accessor(self, name, impl, offset, extra=None):
+    # Field accessors, shared system-wide by name: the kind, what it takes
+    # beside the offset (shown in the name), and the offset.
+    def accessor(self, impl, offset, extra=None, shown=None):
+        name = f"{impl}_{shown}_at_{offset}" if shown is not None else f"{impl}_at_{offset}"
         acc = self.accessors.get(name)
         if acc is None:
             acc = self.accessors[name] = Accessor(name, impl, offset, extra)
@@ -233,39 +235,33 @@ class Model:
         ct, off = f.ctype, f.offset
         if f.bits:
             b = f.bits
-            w = 8 * b.word_width
-            tail = f"{b.first}_{b.count}_of_u{w}_at_{off}"
-            g = ("get_sbits_" if b.signed else "get_bits_") + tail
+            shown = f"{b.first}_{b.count}_of_u{8 * b.word_width}"
             extra = (b.first, b.count, b.word_width)
-            return (self.accessor(g, "sbits" if b.signed else "bits", off, extra),
-                    self.accessor("set_bits_" + tail, "set_bits", off, extra))
+            return (self.accessor("get_sbits" if b.signed else "get_bits", off, extra, shown),
+                    self.accessor("set_bits", off, extra, shown))
         k = ct.kind
         if k in ("int", "bool32", "bool8", "cbool", "char16"):
             if ct.width == 8:
-                return (self.accessor(f"get_i64_at_{off}", "i64", off),
-                        self.accessor(f"set_i64_at_{off}", "set_i64", off))
+                return self.accessor("get_i64", off), self.accessor("set_i64", off)
             bits = SCALAR_FIELD[ct.width]
-            g = ("get_i" if ct.signed else "get_u") + bits
-            return (self.accessor(f"{g}_at_{off}", g[4:], off),
-                    self.accessor(f"set_i{bits}_at_{off}", "set_i" + bits, off))
-        if k == "f32":
-            return (self.accessor(f"get_f32_at_{off}", "f32", off), self.accessor(f"set_f32_at_{off}", "set_f32", off))
-        if k == "f64":
-            return (self.accessor(f"get_f64_at_{off}", "f64", off), self.accessor(f"set_f64_at_{off}", "set_f64", off))
+            return (self.accessor(("get_i" if ct.signed else "get_u") + bits, off),
+                    self.accessor("set_i" + bits, off))
+        if k in ("f32", "f64"):
+            return self.accessor("get_" + k, off), self.accessor("set_" + k, off)
         if k == "fnptr":
-            return (self.accessor(f"get_ptr_at_{off}", "ptr", off), self.accessor(f"set_fnptr_at_{off}", "set_fnptr", off))
+            return self.accessor("get_ptr", off), self.accessor("set_fnptr", off)
         if k == "ptr":
-            setter = self.accessor(f"set_ptr_at_{off}", "set_ptr", off)
+            setter = self.accessor("set_ptr", off)
             p = ct.pointee
             if p is not None and not rules.pointer_is_plain(p):
                 target = rules.reference_name(p)
-                return (self.accessor(f"get_pref_{target}_at_{off}", "pref", off, target), setter)
-            return (self.accessor(f"get_ptr_at_{off}", "ptr", off), setter)
+                return self.accessor("get_pref", off, target, target), setter
+            return self.accessor("get_ptr", off), setter
         if k in ("struct", "guid"):
             target = rules.reference_name(ct)
             size = self.layouts.size_align(ct)[0]
-            return (self.accessor(f"get_ref_{target}_at_{off}", "ref", off, target),
-                    self.accessor(f"set_copy_{size}_at_{off}", "set_copy", off, size))
+            return (self.accessor("get_ref", off, target, target),
+                    self.accessor("set_copy", off, size, str(size)))
         raise ValueError(f"no accessor for {f}")
 
     def struct_type(self, rec, alias=None, is_class=False):
@@ -298,14 +294,14 @@ class Model:
     def typedef_type(self, t):
         ct = self.cls.classify(t["Def"])
         if ct.kind in ("ptr", "fnptr"):
-            return TypedefType(t["Name"], "ptr", 8)
-        if ct.kind in ("int", "char16"):
-            if ct.width == 8:
-                return TypedefType(t["Name"], "int64", 8)
-            return TypedefType(t["Name"], ("i" if ct.signed else "u") + str(8 * ct.width), ct.width)
-        if ct.kind == "f32":
-            return TypedefType(t["Name"], "f32", 4)
-        raise ValueError(f"no typedef element kind for {t['Name']}: {ct}")
+            elem = "ptr"
+        elif ct.kind in ("int", "char16"):
+            elem = "i64" if ct.width == 8 else ("i" if ct.signed else "u") + str(8 * ct.width)
+        elif ct.kind == "f32":
+            elem = "f32"
+        else:
+            raise ValueError(f"no typedef element kind for {t['Name']}: {ct}")
+        return TypedefType(t["Name"], elem, kinds.ELEMENTS[elem])
 
     def _build(self):
         cat = self.cat
@@ -361,8 +357,8 @@ class Model:
                 if t["Kind"] == "NativeTypedef":
                     area.typedefs.append(self.typedef_type(t))
             if ns == "Foundation":
-                for name, elem, size in rules.FOUNDATION_SCALAR_TYPEDEFS:
-                    area.typedefs.append(TypedefType(name, elem, size))
+                for name, elem in rules.FOUNDATION_SCALAR_TYPEDEFS:
+                    area.typedefs.append(TypedefType(name, elem, kinds.ELEMENTS[elem]))
             for t in data["Types"]:
                 if t["Kind"] == "FunctionPointer":
                     args = [self.callback_arg(self.cls.classify(p["Type"])) for p in rules.callback_params(ns, t)]

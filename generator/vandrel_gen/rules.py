@@ -63,13 +63,13 @@ def library_name(dll_import):
 # Types.
 FOUNDATION_SCALAR_TYPEDEFS = [
     # The named scalar types that the metadata writes as native types; the
-    # Foundation area has typedef types for them: (name, element kind, size).
-    ("DWORD", "u32", 4), ("BYTE", "u8", 1), ("WORD", "u16", 2), ("FLOAT", "f32", 4),
-    ("INT", "i32", 4), ("UINT", "u32", 4), ("INT8", "i8", 1), ("INT16", "i16", 2),
-    ("INT32", "i32", 4), ("INT64", "int64", 8), ("UINT8", "u8", 1), ("UINT16", "u16", 2),
-    ("UINT32", "u32", 4), ("UINT64", "int64", 8), ("INT_PTR", "int64", 8),
-    ("UINT_PTR", "int64", 8), ("LONG_PTR", "int64", 8), ("ULONG_PTR", "int64", 8),
-    ("LONG32", "i32", 4), ("ULONG32", "u32", 4), ("DWORD32", "u32", 4),
+    # Foundation area has typedef types for them: (name, element kind).
+    ("DWORD", "u32"), ("BYTE", "u8"), ("WORD", "u16"), ("FLOAT", "f32"),
+    ("INT", "i32"), ("UINT", "u32"), ("INT8", "i8"), ("INT16", "i16"),
+    ("INT32", "i32"), ("INT64", "i64"), ("UINT8", "u8"), ("UINT16", "u16"),
+    ("UINT32", "u32"), ("UINT64", "i64"), ("INT_PTR", "i64"),
+    ("UINT_PTR", "i64"), ("LONG_PTR", "i64"), ("ULONG_PTR", "i64"),
+    ("LONG32", "i32"), ("ULONG32", "u32"), ("DWORD32", "u32"),
 ]
 
 # WCHAR, the metadata's Char (an unsigned UTF-16 unit), is a signed 16-bit
