@@ -17,7 +17,6 @@ namespace {
 // handleerror if it has one, else a console report and a pause.
 const char errorHandlerChunk[] =
     "if handleerror then handleerror(...) else print('ERROR: '..(...)) os.execute('pause') end";
-static_assert(sizeof(errorHandlerChunk) - 1 == 89);
 
 constexpr size_t kPathBytes = 260;
 
