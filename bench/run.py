@@ -4,7 +4,7 @@
     python3 bench/run.py BUILD_DIR
 
 - start-up: an empty script, vandrel.exe against the bare Lua interpreter,
-  and the memory held after registration (startup.py);
+  start-up by phase and the memory held after registration (startup.py);
 - per-call cost of wrappers and of a callback round trip, as ratios to
   Lua's own math.abs in the same process (calls.lua);
 - the same exports called from C, for reference (native.c).

@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
-"""Start-up benchmark: wall time from process start to exit for an empty
-script, vandrel.exe against the bare Lua 5.5 interpreter built from the same
-source by the same toolchain, both under Wine in one run; and the memory
-vandrel.exe holds once registration is done.
+"""Start-up benchmark, under Wine, all in one run:
 
-    python3 bench/startup.py BUILD_DIR [--runs N]
+- wall time from process start to exit for an empty script, vandrel.exe
+  against the bare Lua 5.5 interpreter built from the same source by the same
+  toolchain (lua_bare.exe), runs interleaved, medians;
+- start-up by phase (bench_startup.exe: the host's state and libraries, then
+  the registration of constants, wrappers, types, typedefs, callback types
+  and aliases), medians of each;
+- the Lua heap, private bytes and working set once registration is done.
+
+    python3 bench/startup.py BUILD_DIR [--runs N] [--variant DIR ...]
+
+Each --variant DIR holds another vandrel.exe and bench_startup.exe (a copy of
+an earlier build, say), measured in the same runs.
 """
 import argparse
 import os
+import re
 import statistics
 import sys
 import tempfile
@@ -20,19 +29,27 @@ from winehost import environment, run_on_pty, tool, windows_path, wineserver  # 
 TIMEOUT = 120
 
 
-def run_once(wine, exe, script, env):
+def run_once(wine, argv, env, report=None):
+    """The run's wall time, and what the program wrote to REPORT."""
+    if report:
+        argv = argv + [windows_path(report)]
     start = time.perf_counter()
     # Reading stops after 5 s without output, as well as at the end.
-    _, out, timed_out = run_on_pty([wine, exe, script], env, TIMEOUT, idle=5)
+    _, _, timed_out = run_on_pty([wine] + argv, env, TIMEOUT, idle=5)
+    took = time.perf_counter() - start
     if timed_out:
-        sys.exit(f"startup: {os.path.basename(exe)} did not finish within {TIMEOUT} s")
-    return time.perf_counter() - start, out.decode("utf-8", "replace")
+        sys.exit(f"startup: {os.path.basename(argv[0])} did not finish within {TIMEOUT} s")
+    if not report:
+        return took, ""
+    with open(report) as f:
+        return took, f.read()
 
 
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("build")
     p.add_argument("--runs", type=int, default=15)
+    p.add_argument("--variant", action="append", default=[], help="a folder with another vandrel.exe")
     args = p.parse_args()
     build = os.path.abspath(args.build)
     env = environment(build)
@@ -43,36 +60,44 @@ def main():
     empty = os.path.join(folder, "empty.lua")
     with open(empty, "w") as f:
         f.write("")
-    memory = os.path.join(folder, "memory.lua")
-    with open(memory, "w") as f:
-        f.write("""
-local counters = PROCESS_MEMORY_COUNTERS()
-counters.cb = #PROCESS_MEMORY_COUNTERS
-K32GetProcessMemoryInfo(GetCurrentProcess(), counters, #PROCESS_MEMORY_COUNTERS)
-local globals = 0
-for _ in pairs(_G) do globals = globals + 1 end
-local out = assert(io.open(os.getenv("VANDREL_BENCH_OUT"), "w"))
-out:write(string.format("Lua heap %.1f MiB, private bytes %.1f MiB, working set %.1f MiB, %d globals",
-  collectgarbage("count") / 1024, counters.PagefileUsage / 2^20, counters.WorkingSetSize / 2^20, globals))
-out:close()
-""")
     script = windows_path(empty)
-    for exe in ("vandrel.exe", "lua_bare.exe"):  # warm the caches
-        run_once(wine, os.path.join(build, exe), script, env)
-    times = {"vandrel.exe": [], "lua_bare.exe": []}
+    hosts = {"vandrel.exe": build}
+    for v in args.variant:
+        hosts[f"vandrel.exe ({v})"] = os.path.abspath(v)
+    programs = {"lua_bare.exe": [os.path.join(build, "lua_bare.exe"), script]}
+    for name, where in hosts.items():
+        programs[name] = [os.path.join(where, "vandrel.exe"), script]
+        programs["phases " + name] = [os.path.join(where, "bench_startup.exe")]
+    report = os.path.join(folder, "phases.txt")
+
+    def reported(name):
+        return report if name.startswith("phases ") else None
+
+    for name, argv in programs.items():  # warm the caches
+        run_once(wine, argv, env, reported(name))
+    times = {name: [] for name in programs}
+    outputs = {name: [] for name in programs}
     for _ in range(args.runs):
-        for exe in times:
-            times[exe].append(run_once(wine, os.path.join(build, exe), script, env)[0])
+        for name, argv in programs.items():
+            t, out = run_once(wine, argv, env, reported(name))
+            times[name].append(t)
+            outputs[name].append(out)
+
     bare = statistics.median(times["lua_bare.exe"])
-    host = statistics.median(times["vandrel.exe"])
-    print(f"bare Lua 5.5 interpreter: {bare * 1000:.0f} ms (median of {args.runs})")
-    print(f"vandrel.exe:              {host * 1000:.0f} ms (median of {args.runs})")
-    print(f"ratio:                    {host / bare:.2f}")
-    report = os.path.join(folder, "memory.txt")
-    env["VANDREL_BENCH_OUT"] = windows_path(report)
-    run_once(wine, os.path.join(build, "vandrel.exe"), windows_path(memory), env)
-    with open(report) as f:
-        print("after registration:       " + f.read().strip())
+    print(f"{'bare Lua 5.5 interpreter':40} {bare * 1000:6.0f} ms (median of {args.runs})")
+    for name in hosts:
+        host = statistics.median(times[name])
+        print(f"{name:40} {host * 1000:6.0f} ms, {host / bare:.2f} x the bare interpreter")
+    for name in hosts:
+        print(f"\nstart-up by phase, {name} (medians):")
+        phases = {}
+        for out in outputs["phases " + name]:
+            for phase, ms in re.findall(r"^(.+?)\s+([\d.]+) ms$", out, re.M):
+                phases.setdefault(phase, []).append(float(ms))
+        for phase, values in phases.items():
+            print(f"  {phase:20} {statistics.median(values):7.1f} ms")
+        memory = re.findall(r"^Lua heap .*$", outputs["phases " + name][-1], re.M)
+        print("  after registration: " + (memory[0] if memory else "(no figures)"))
 
 
 if __name__ == "__main__":

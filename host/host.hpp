@@ -39,6 +39,11 @@ int luaW_memtostr(lua_State* L);      // the global memtostr
 
 void luaW_openconsole();
 
+// A new state on the start-up allocator, warnings off, the collector stopped
+// until the script runs, a globals table sized for the bindings and the
+// standard libraries open.
+lua_State* luaW_newstate();
+
 // Fills the globals table with every binding (bindings/registration).
 int register_all(lua_State* L);
 

@@ -6,10 +6,8 @@
 #include <cstring>
 
 #include "host.hpp"
+#include "region.hpp"
 
-int64_t errorHandlerRef;
-unsigned long luaW_scriptThread;
-lua_State* luaW_mainState;
 
 namespace {
 
@@ -58,17 +56,9 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInst, PWSTR pCmdLine, in
   DWORD boot_size = SizeofResource(self, boot_res);
   const char* boot = static_cast<const char*>(LockResource(boot_handle));
 
-  // luaL_newstate seeds the state from a local address and the time, and
-  // installs the auxiliary panic function; warnings start off.
-  lua_State* L = luaL_newstate();
+  lua_State* L = luaW_newstate();
   if (L == nullptr) return 1;
   luaW_mainState = L;
-  lua_warning(L, "@off", 0);
-  lua_gc(L, LUA_GCSTOP);  // everything made before the script stays alive
-  // A globals table sized for every binding, so that it never rehashes.
-  lua_createtable(L, 0, vandrel_global_count);
-  lua_rawseti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-  luaL_openlibs(L);
 
   luaL_loadbufferx(L, errorHandlerChunk, sizeof(errorHandlerChunk) - 1, errorHandlerChunk, nullptr);
   errorHandlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
@@ -92,6 +82,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInst, PWSTR pCmdLine, in
   lua_setglobal(L, "pCmdLine");
   lua_pushinteger(L, nCmdShow);
   lua_setglobal(L, "nCmdShow");
+
+  region::close();  // from here on, blocks come from the C heap
 
   // Unprotected: a damaged boot chunk ends the process through the panic
   // function.

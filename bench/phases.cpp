@@ -1,0 +1,111 @@
+// Start-up by phase: the host's state with the standard libraries, then the
+// master registration's steps with each kind of store timed on its own, and
+// the memory they leave. The host does the same work in the same order.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+
+#include "families.hpp"
+
+extern const vandrel::RegistrationStep vandrel_registration[];
+extern const uint32_t vandrel_registration_steps;
+
+namespace {
+
+enum Phase { STATE, CONSTANTS, WRAPPERS, TYPES, TYPEDEFS, CALLBACKS, ALIASES, PHASES };
+const char* const kNames[] = {"state and libraries", "constants", "wrappers", "types",
+                              "typedefs", "callback types", "aliases"};
+double spent[PHASES];
+LARGE_INTEGER frequency, mark;
+
+void lap(Phase phase) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  spent[phase] += double(now.QuadPart - mark.QuadPart) / double(frequency.QuadPart);
+  mark = now;
+}
+
+template <typename Each>
+void each_part(const vandrel::Area& area, Each each) {
+  for (uint32_t p = 0; p < area.partCount; p++) each(*area.parts[p]);
+}
+
+void register_timed(lua_State* L, const vandrel::Area& area) {
+  using namespace vandrel;
+  store_constants(L, area);
+  lap(CONSTANTS);
+  store_wrappers(L, area);
+  lap(WRAPPERS);
+  each_part(area, [L](const AreaPart& part) {
+    for (uint32_t i = 0; i < part.structCount; i++)
+      setup_struct(L, part.structs[i], part.structFunctions + TYPE_FUNCTIONS * i);
+  });
+  lap(TYPES);
+  each_part(area, [L](const AreaPart& part) {
+    for (uint32_t i = 0; i < part.typedefCount; i++) setup_typedef(L, part.typedefs[i], part.typedefFunctions[i]);
+  });
+  lap(TYPEDEFS);
+  store_callbacks(L, area);
+  lap(CALLBACKS);
+  store_aliases(L, area);
+  lap(ALIASES);
+}
+
+}  // namespace
+
+// bench_startup [FILE]: the figures go to FILE, or to the standard output.
+int main(int argc, char** argv) {
+  using namespace vandrel;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&mark);
+  lua_State* L = luaW_newstate();
+  lap(STATE);
+  for (uint32_t i = 0; i < vandrel_registration_steps; i++) {
+    const RegistrationStep& s = vandrel_registration[i];
+    switch (s.action) {
+      case STEP_AREA:
+        register_timed(L, *s.area);
+        break;
+      case STEP_CONSTANTS:
+        store_constants(L, *s.area);
+        lap(CONSTANTS);
+        break;
+      case STEP_WRAPPERS:
+        store_wrappers(L, *s.area);
+        lap(WRAPPERS);
+        break;
+      case STEP_CALLBACKS:
+        store_callbacks(L, *s.area);
+        lap(CALLBACKS);
+        break;
+      case STEP_ALIASES:
+        store_aliases(L, *s.area);
+        lap(ALIASES);
+        break;
+      case STEP_STRUCT:
+        setup_struct(L, s.part->structs[s.index], s.part->structFunctions + TYPE_FUNCTIONS * s.index);
+        lap(TYPES);
+        break;
+      case STEP_TYPEDEF:
+        setup_typedef(L, s.part->typedefs[s.index], s.part->typedefFunctions[s.index]);
+        lap(TYPEDEFS);
+        break;
+    }
+  }
+  FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stdout;
+  if (out == nullptr) return 1;
+  double total = 0;
+  for (int p = 0; p < PHASES; p++) {
+    std::fprintf(out, "%-20s %7.1f ms\n", kNames[p], spent[p] * 1000);
+    total += spent[p];
+  }
+  std::fprintf(out, "%-20s %7.1f ms\n", "in all", total * 1000);
+  PROCESS_MEMORY_COUNTERS counters = {};
+  counters.cb = sizeof counters;
+  K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  std::fprintf(out, "Lua heap %.1f MiB, private bytes %.1f MiB, working set %.1f MiB\n",
+              (lua_gc(L, LUA_GCCOUNT, 0) + lua_gc(L, LUA_GCCOUNTB, 0) / 1024.0) / 1024.0,
+              counters.PagefileUsage / 1048576.0, counters.WorkingSetSize / 1048576.0);
+  return std::fclose(out) == 0 ? 0 : 1;
+}

@@ -1,0 +1,21 @@
+// Start-up memory: the objects registration makes (some 300,000 strings,
+// tables and functions) come from large blocks by bump allocation, not one
+// heap block each. Lua rarely frees them; a freed region block stays where
+// it is, and one that Lua grows moves to the C heap. Once start-up is over,
+// every new block comes from the C heap, as with luaL_newstate.
+#pragma once
+
+#include <cstddef>
+
+namespace region {
+
+// The Lua state's allocator (a lua_Alloc).
+void* alloc(void* ud, void* ptr, size_t osize, size_t nsize);
+
+// Start-up is over: new blocks come from the C heap.
+void close();
+
+// Whether [p, p + n) lies in memory the region has handed out.
+bool holds(const void* p, size_t n);
+
+}  // namespace region
