@@ -13,8 +13,8 @@ extern const uint32_t vandrel_registration_steps;
 
 namespace {
 
-enum Phase { STATE, CONSTANTS, WRAPPERS, TYPES, TYPEDEFS, CALLBACKS, ALIASES, PHASES };
-const char* const kNames[] = {"state and libraries", "constants", "wrappers", "types",
+enum Phase { STATE, KEYS, CONSTANTS, WRAPPERS, TYPES, TYPEDEFS, CALLBACKS, ALIASES, PHASES };
+const char* const kNames[] = {"state and libraries", "field keys", "constants", "wrappers", "types",
                               "typedefs", "callback types", "aliases"};
 double spent[PHASES];
 LARGE_INTEGER frequency, mark;
@@ -26,30 +26,42 @@ void lap(Phase phase) {
   mark = now;
 }
 
-template <typename Each>
-void each_part(const vandrel::Area& area, Each each) {
-  for (uint32_t p = 0; p < area.partCount; p++) each(*area.parts[p]);
-}
-
 void register_timed(lua_State* L, const vandrel::Area& area) {
   using namespace vandrel;
   store_constants(L, area);
   lap(CONSTANTS);
   store_wrappers(L, area);
   lap(WRAPPERS);
-  each_part(area, [L](const AreaPart& part) {
-    for (uint32_t i = 0; i < part.structCount; i++)
-      setup_struct(L, part.structs[i], part.structFunctions + TYPE_FUNCTIONS * i);
-  });
+  store_types(L, area);
   lap(TYPES);
-  each_part(area, [L](const AreaPart& part) {
-    for (uint32_t i = 0; i < part.typedefCount; i++) setup_typedef(L, part.typedefs[i], part.typedefFunctions[i]);
-  });
+  store_typedefs(L, area);
   lap(TYPEDEFS);
   store_callbacks(L, area);
   lap(CALLBACKS);
   store_aliases(L, area);
   lap(ALIASES);
+}
+
+// The phase of a step that stores one kind of member.
+Phase phase_of(vandrel::StepAction action) {
+  using namespace vandrel;
+  switch (action) {
+    case STEP_CONSTANTS:
+      return CONSTANTS;
+    case STEP_WRAPPERS:
+      return WRAPPERS;
+    case STEP_CALLBACKS:
+      return CALLBACKS;
+    case STEP_ALIASES:
+      return ALIASES;
+    case STEP_STRUCT:
+      return TYPES;
+    case STEP_TYPEDEF:
+      return TYPEDEFS;
+    case STEP_AREA:
+      break;
+  }
+  return STATE;
 }
 
 }  // namespace
@@ -61,38 +73,18 @@ int main(int argc, char** argv) {
   QueryPerformanceCounter(&mark);
   lua_State* L = luaW_newstate();
   lap(STATE);
+  begin_registration(L);
+  lap(KEYS);
   for (uint32_t i = 0; i < vandrel_registration_steps; i++) {
     const RegistrationStep& s = vandrel_registration[i];
-    switch (s.action) {
-      case STEP_AREA:
-        register_timed(L, *s.area);
-        break;
-      case STEP_CONSTANTS:
-        store_constants(L, *s.area);
-        lap(CONSTANTS);
-        break;
-      case STEP_WRAPPERS:
-        store_wrappers(L, *s.area);
-        lap(WRAPPERS);
-        break;
-      case STEP_CALLBACKS:
-        store_callbacks(L, *s.area);
-        lap(CALLBACKS);
-        break;
-      case STEP_ALIASES:
-        store_aliases(L, *s.area);
-        lap(ALIASES);
-        break;
-      case STEP_STRUCT:
-        setup_struct(L, s.part->structs[s.index], s.part->structFunctions + TYPE_FUNCTIONS * s.index);
-        lap(TYPES);
-        break;
-      case STEP_TYPEDEF:
-        setup_typedef(L, s.part->typedefs[s.index], s.part->typedefFunctions[s.index]);
-        lap(TYPEDEFS);
-        break;
+    if (s.action == STEP_AREA) {
+      register_timed(L, *s.area);
+    } else {
+      run_step(L, s);
+      lap(phase_of(s.action));
     }
   }
+  end_registration(L);
   FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stdout;
   if (out == nullptr) return 1;
   double total = 0;

@@ -18,27 +18,32 @@ import argparse
 import os
 import re
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from winehost import environment, run_on_pty, tool, windows_path, wineserver  # noqa: E402
+from winehost import environment, tool, windows_path, wineserver  # noqa: E402
 
 # A run that takes longer than this has hung.
 TIMEOUT = 120
 
 
 def run_once(wine, argv, env, report=None):
-    """The run's wall time, and what the program wrote to REPORT."""
+    """The run's wall time, and what the program wrote to REPORT. The
+    programs run without a terminal: on one, Wine would first start a
+    console host for the bare interpreter, which costs more than the
+    interpreter's own start."""
     if report:
         argv = argv + [windows_path(report)]
     start = time.perf_counter()
-    # Reading stops after 5 s without output, as well as at the end.
-    _, _, timed_out = run_on_pty([wine] + argv, env, TIMEOUT, idle=5)
-    took = time.perf_counter() - start
-    if timed_out:
+    try:
+        subprocess.run([wine] + argv, env=env, timeout=TIMEOUT, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except subprocess.TimeoutExpired:
         sys.exit(f"startup: {os.path.basename(argv[0])} did not finish within {TIMEOUT} s")
+    took = time.perf_counter() - start
     if not report:
         return took, ""
     with open(report) as f:

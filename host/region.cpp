@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <lua.hpp>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +13,10 @@ namespace {
 
 constexpr size_t kReserve = size_t(1) << 30;   // address space only
 constexpr size_t kCommit = size_t(4) << 20;    // committed this much at a time
-constexpr size_t kAlign = 16;                  // as the C heap's blocks
+// Strings and tables need 8 bytes of alignment; userdata, whose memory Lua
+// aligns for any type, as much as the C heap gives.
+constexpr size_t kAlign = 8;
+constexpr size_t kUserdataAlign = 16;
 
 char* base;       // the reservation, made on first use
 char* next;       // where the next block starts
@@ -19,7 +24,7 @@ char* committed;  // the end of committed memory
 bool closed;
 
 // A new region block of n bytes, or null when the region cannot give one.
-void* bump(size_t n) {
+void* bump(size_t n, size_t align = kAlign) {
   if (closed) return nullptr;
   if (base == nullptr) {
     base = static_cast<char*>(VirtualAlloc(nullptr, kReserve, MEM_RESERVE, PAGE_READWRITE));
@@ -29,8 +34,10 @@ void* bump(size_t n) {
     }
     next = committed = base;
   }
+  char* start = base + ((next - base + align - 1) & ~(align - 1));
   n = (n + kAlign - 1) & ~(kAlign - 1);
-  if (n > static_cast<size_t>(base + kReserve - next)) return nullptr;
+  if (n > static_cast<size_t>(base + kReserve - start)) return nullptr;
+  next = start;
   if (n > static_cast<size_t>(committed - next)) {
     size_t grow = (next + n - committed + kCommit - 1) / kCommit * kCommit;
     if (grow > static_cast<size_t>(base + kReserve - committed)) grow = base + kReserve - committed;
@@ -61,8 +68,8 @@ void* alloc(void*, void* ptr, size_t osize, size_t nsize) {
     std::free(ptr);
     return nullptr;
   }
-  if (ptr == nullptr) {
-    if (void* p = bump(nsize)) return p;
+  if (ptr == nullptr) {  // osize is the kind of object
+    if (void* p = bump(nsize, osize == LUA_TUSERDATA ? kUserdataAlign : kAlign)) return p;
     return std::malloc(nsize);
   }
   return std::realloc(ptr, nsize);

@@ -25,11 +25,4 @@ extern "C" int vandrel_callback_ctor(lua_State* L, const CallbackType* t) {
   return 1;
 }
 
-void setup_callback(lua_State* L, const CallbackType& t, lua_CFunction ctor) {
-  lua_pushcfunction(L, ctor);
-  lua_setglobal(L, t.name);
-  luaL_newmetatable(L, t.name);
-  lua_settop(L, -2);
-}
-
 }  // namespace vandrel

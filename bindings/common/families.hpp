@@ -24,15 +24,17 @@ struct Library {
   const char* name;
 };
 
+// Names of globals come with their lengths, so that start-up runs no strlen.
 struct Wrapper {
   int moduleResolved;  // module cache
-  void* module;  // HMODULE
   int procResolved;    // proc cache
+  void* module;        // HMODULE
   void* proc;
   Library* library;
   const char* name;
   const char* missingLibrary;
   const char* missingFunction;
+  uint32_t nameLength;
 };
 
 // Constants.
@@ -46,27 +48,36 @@ struct Constant {
     double f;
     const void* p;
   } value;
+  uint32_t nameLength;
   ConstantKind kind;
 };
 
 // Struct, union and class types.
 
-struct Field {
+// Every field name of the system, once (vandrel_field_names): its accessor
+// keys, interned once at start-up and shared by every type with the name.
+struct FieldName {
   const char* keys;  // "get_<name>", a NUL, "set_<name>"
   uint32_t length;   // of the name
-  uint32_t get;     // index into vandrel_accessors
+};
+
+struct Field {
+  uint32_t name;  // index into vandrel_field_names
+  uint32_t get;   // index into vandrel_accessors
   uint32_t set;
 };
 
 struct StructType {
   const char* name;
   const char* typeName;  // the name followed by "(type)"
+  const char* alias;     // unsuffixed global of an ANSI type, or null
+  const Field* fields;
   uint32_t size;
   uint32_t fieldCount;
-  const Field* fields;
   uint32_t len;       // index into vandrel_lengths
   uint32_t newindex;  // index into vandrel_newindex
-  const char* alias;  // unsuffixed global of an ANSI type, or null
+  uint16_t nameLength;
+  uint16_t aliasLength;
 };
 
 // The type's own functions, in this order, four per struct type (the
@@ -96,20 +107,23 @@ struct TypedefType {
   const char* name;
   const char* typeName;
   uint32_t size;
-  ElementKind element;
   uint32_t len;  // index into vandrel_lengths
+  uint16_t nameLength;
+  ElementKind element;
 };
 
 // Callback types.
 
 struct CallbackType {
   const char* name;
-  uint32_t trampoline;  // index into trampolines()
+  uint32_t trampoline;  // index into trampolines
+  uint32_t nameLength;
 };
 
 struct Alias {
   const char* name;
   uint32_t wrapper;  // index into the part's wrappers
+  uint32_t nameLength;
 };
 
 // What one generated unit holds of an area; an area is one or more parts.
@@ -155,16 +169,28 @@ struct RegistrationStep {
   const AreaPart* part;
 };
 
-// Registration (registrar.cpp).
+// Registration (registrar.cpp). Between begin_registration and
+// end_registration the stack holds what every step uses: the globals table,
+// the interned field keys and metamethod names.
+void begin_registration(lua_State* L);
+void end_registration(lua_State* L);
+void run_step(lua_State* L, const RegistrationStep& step);
 void register_area(lua_State* L, const Area& area);
 void store_constants(lua_State* L, const Area& area);
 void store_wrappers(lua_State* L, const Area& area);
 void store_types(lua_State* L, const Area& area);
+void store_typedefs(lua_State* L, const Area& area);
 void store_callbacks(lua_State* L, const Area& area);
 void store_aliases(lua_State* L, const Area& area);
 void setup_struct(lua_State* L, const StructType& type, const lua_CFunction* functions);
 void setup_typedef(lua_State* L, const TypedefType& type, lua_CFunction ctor);
 void setup_callback(lua_State* L, const CallbackType& type, lua_CFunction ctor);
+
+// The element functions of a typedef type (typedefs.cpp).
+struct ElementFunctions {
+  lua_CFunction index, bnot, newindex;
+};
+const ElementFunctions& element_functions(ElementKind kind);
 
 // Objects of accessors and metamethods (types.cpp): the address that the
 // value at idx designates by the pointer rule, raising "null dereference
@@ -184,7 +210,9 @@ extern const uint32_t trampolineCount;
 
 }  // namespace vandrel
 
-// Shared tables that the generated assembly fills.
+// Shared tables that the generated units fill.
+extern "C" const vandrel::FieldName vandrel_field_names[];
+extern "C" const uint32_t vandrel_field_name_count;
 extern "C" const lua_CFunction vandrel_accessors[];
 extern "C" const lua_CFunction vandrel_lengths[];
 extern "C" const lua_CFunction vandrel_newindex[];

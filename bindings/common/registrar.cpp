@@ -1,71 +1,196 @@
-// Registrars: every area stores its globals in the same five steps,
-// walking the tables of its generated parts.
-#include <cstring>
-
+// Registrars: every area stores its globals in the same five steps, walking
+// the tables of its generated parts.
+//
+// Start-up stores some 197,000 globals and 18,000 metatables, so each store
+// does the least it can: a name is pushed from its text and length (no
+// strlen, no lookup in Lua's cache of C strings), pushed once when it is
+// stored in several places, and stored raw (none of these tables has a
+// metamethod for string keys); the field keys and metamethod names are
+// interned once for all types.
 #include "families.hpp"
+#include "prefetch.hpp"
 
 namespace vandrel {
 namespace {
+
+// Stack slots from begin_registration on.
+int globals;      // the globals table
+int keys;         // get_<name> of field name k at 2k + 1, set_<name> at 2k + 2
+int metamethods;  // the first of the names below
+
+enum Metamethod { NAME, LEN, INDEX, CALL, TOSTRING, BNOT, NEWINDEX, METAMETHODS };
+const char* const kMetamethods[METAMETHODS] = {"__name", "__len",  "__index",   "__call",
+                                               "__tostring", "__bnot", "__newindex"};
 
 template <typename Each>
 void for_parts(const Area& area, Each each) {
   for (uint32_t p = 0; p < area.partCount; p++) each(*area.parts[p]);
 }
 
-// luaL_newmetatable, with the table made large enough for what follows.
-void new_metatable(lua_State* L, const char* name, int size) {
-  if (lua_getfield(L, LUA_REGISTRYINDEX, name) != LUA_TNIL) return;
+// store(i) for each of n items, with cache hints for the names that go into
+// `table` a few stores ahead; name(i) is the text and length of item i's.
+template <typename Name, typename Store>
+void with_hints(lua_State* L, int table, uint32_t n, Name name, Store store) {
+  Prefetch hints(L, table);
+  uint32_t ahead = 0;
+  for (; ahead < n && ahead < Prefetch::kAhead; ahead++) hints.ahead(name(ahead), name.length(ahead));
+  for (uint32_t i = 0; i < n; i++) {
+    if (ahead < n) {
+      hints.ahead(name(ahead), name.length(ahead));
+      ahead++;
+    }
+    store(i);
+  }
+}
+
+// The names of an array of descriptors with `name` and `nameLength`.
+template <typename T>
+struct Names {
+  const T* items;
+  const char* operator()(uint32_t i) const { return items[i].name; }
+  size_t length(uint32_t i) const { return items[i].nameLength; }
+};
+template <typename T>
+Names<T> names(const T* items) {
+  return {items};
+}
+
+// t[metamethod] = f; t is an absolute index.
+void set(lua_State* L, int t, Metamethod m, lua_CFunction f) {
+  lua_pushvalue(L, metamethods + m);
+  lua_pushcfunction(L, f);
+  lua_rawset(L, t);
+}
+
+// t.__name = the string at `name`.
+void set_name(lua_State* L, int t, int name) {
+  lua_pushvalue(L, metamethods + NAME);
+  lua_pushvalue(L, name);
+  lua_rawset(L, t);
+}
+
+// luaL_newmetatable on the name at `name`, with the table made with room for
+// `size` fields; leaves the metatable on top, a new one or the one that the
+// name already has.
+int new_metatable(lua_State* L, int name, int size) {
+  lua_pushvalue(L, name);
+  if (lua_rawget(L, LUA_REGISTRYINDEX) != LUA_TNIL) return lua_gettop(L);
   lua_settop(L, -2);
   lua_createtable(L, 0, size);
-  lua_pushstring(L, name);
-  lua_setfield(L, -2, "__name");
-  lua_pushvalue(L, -1);
-  lua_setfield(L, LUA_REGISTRYINDEX, name);
+  int mt = lua_gettop(L);
+  set_name(L, mt, name);
+  lua_pushvalue(L, name);
+  lua_pushvalue(L, mt);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  return mt;
+}
+
+// The type object of a struct or typedef type: its name with "(type)", its
+// size and its constructor, as the metatable of the instance metatable `mt`.
+void set_type_object(lua_State* L, int mt, const char* type_name, size_t length, lua_CFunction len,
+                     lua_CFunction ctor) {
+  lua_createtable(L, 0, 4);
+  int type = lua_gettop(L);
+  lua_pushvalue(L, metamethods + NAME);
+  lua_pushlstring(L, type_name, length);
+  lua_rawset(L, type);
+  set(L, type, LEN, len);
+  set(L, type, INDEX, ctor);
+  set(L, type, CALL, ctor);
+  lua_setmetatable(L, mt);
+}
+
+// globals[name] = the value at `value`.
+void set_global(lua_State* L, int name, int value) {
+  lua_pushvalue(L, name);
+  lua_pushvalue(L, value);
+  lua_rawset(L, globals);
 }
 
 }  // namespace
 
+void begin_registration(lua_State* L) {
+  lua_pushglobaltable(L);
+  globals = lua_gettop(L);
+  lua_createtable(L, static_cast<int>(2 * vandrel_field_name_count), 0);
+  keys = lua_gettop(L);
+  // The hints look at one key of each name, get_<name>: the set_ key's
+  // bucket is as far off.
+  struct KeyNames {
+    const char* operator()(uint32_t k) const { return vandrel_field_names[k].keys; }
+    size_t length(uint32_t k) const { return vandrel_field_names[k].length + 4; }
+  };
+  with_hints(L, 0, vandrel_field_name_count, KeyNames{}, [L](uint32_t k) {
+    const FieldName& n = vandrel_field_names[k];
+    lua_pushlstring(L, n.keys, n.length + 4);
+    lua_rawseti(L, keys, 2 * k + 1);
+    lua_pushlstring(L, n.keys + n.length + 5, n.length + 4);
+    lua_rawseti(L, keys, 2 * k + 2);
+  });
+  metamethods = lua_gettop(L) + 1;
+  for (const char* name : kMetamethods) lua_pushstring(L, name);
+}
+
+void end_registration(lua_State* L) {
+  lua_settop(L, globals - 1);
+  globals = keys = metamethods = 0;
+}
+
 void setup_struct(lua_State* L, const StructType& t, const lua_CFunction* fns) {
-  new_metatable(L, t.name, 5 + 2 * static_cast<int>(t.fieldCount));
-  lua_createtable(L, 0, 4);
-  lua_pushstring(L, t.typeName);
-  lua_setfield(L, -2, "__name");
-  lua_pushcfunction(L, vandrel_lengths[t.len]);
-  lua_setfield(L, -2, "__len");
-  lua_pushcfunction(L, fns[TYPE_CTOR]);
-  lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, fns[TYPE_CTOR]);
-  lua_setfield(L, -2, "__call");
-  lua_setmetatable(L, -2);
-  lua_pushcfunction(L, fns[TYPE_TOSTRING]);
-  lua_setfield(L, -2, "__tostring");
-  lua_pushcfunction(L, fns[TYPE_BNOT]);
-  lua_setfield(L, -2, "__bnot");
-  lua_pushcfunction(L, fns[TYPE_INDEX]);
-  lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, vandrel_newindex[t.newindex]);
-  lua_setfield(L, -2, "__newindex");
+  lua_pushlstring(L, t.name, t.nameLength);
+  int name = lua_gettop(L);
+  int mt = new_metatable(L, name, 5 + 2 * static_cast<int>(t.fieldCount));
+  set_type_object(L, mt, t.typeName, t.nameLength + 6u, vandrel_lengths[t.len], fns[TYPE_CTOR]);
+  set(L, mt, TOSTRING, fns[TYPE_TOSTRING]);
+  set(L, mt, BNOT, fns[TYPE_BNOT]);
+  set(L, mt, INDEX, fns[TYPE_INDEX]);
+  set(L, mt, NEWINDEX, vandrel_newindex[t.newindex]);
   for (uint32_t i = 0; i < t.fieldCount; i++) {
     const Field& f = t.fields[i];
-    lua_pushlstring(L, f.keys, f.length + 4);
+    lua_rawgeti(L, keys, 2 * f.name + 1);
     lua_pushcfunction(L, vandrel_accessors[f.get]);
-    lua_rawset(L, -3);
-    lua_pushlstring(L, f.keys + f.length + 5, f.length + 4);
+    lua_rawset(L, mt);
+    lua_rawgeti(L, keys, 2 * f.name + 2);
     lua_pushcfunction(L, vandrel_accessors[f.set]);
-    lua_rawset(L, -3);
+    lua_rawset(L, mt);
   }
-  lua_setglobal(L, t.name);
+  set_global(L, name, mt);
   if (t.alias != nullptr) {
-    lua_getglobal(L, t.name);
-    lua_setglobal(L, t.alias);
+    lua_pushlstring(L, t.alias, t.aliasLength);
+    lua_pushvalue(L, mt);
+    lua_rawset(L, globals);
   }
+  lua_settop(L, name - 1);
+}
+
+void setup_typedef(lua_State* L, const TypedefType& t, lua_CFunction ctor) {
+  lua_pushlstring(L, t.name, t.nameLength);
+  int name = lua_gettop(L);
+  int mt = new_metatable(L, name, 2);  // as luaL_newmetatable makes it
+  set_type_object(L, mt, t.typeName, t.nameLength + 6u, vandrel_lengths[t.len], ctor);
+  const ElementFunctions& e = element_functions(t.element);
+  set(L, mt, INDEX, e.index);
+  set(L, mt, BNOT, e.bnot);
+  set(L, mt, NEWINDEX, e.newindex);
+  set_global(L, name, mt);
+  lua_settop(L, name - 1);
+}
+
+void setup_callback(lua_State* L, const CallbackType& t, lua_CFunction ctor) {
+  lua_pushlstring(L, t.name, t.nameLength);
+  int name = lua_gettop(L);
+  lua_pushvalue(L, name);
+  lua_pushcfunction(L, ctor);
+  lua_rawset(L, globals);
+  new_metatable(L, name, 2);  // as luaL_newmetatable makes it
+  lua_settop(L, name - 1);
 }
 
 void store_constants(lua_State* L, const Area& area) {
-  lua_pushglobaltable(L);
   for_parts(area, [L](const AreaPart& part) {
-    for (uint32_t i = 0; i < part.constantCount; i++) {
+    with_hints(L, globals, part.constantCount, names(part.constants), [L, &part](uint32_t i) {
       const Constant& c = part.constants[i];
+      lua_pushlstring(L, c.name, c.nameLength);
       switch (c.kind) {
         case CONST_INT:
           lua_pushinteger(L, c.value.i);
@@ -77,58 +202,86 @@ void store_constants(lua_State* L, const Area& area) {
           lua_pushlightuserdata(L, const_cast<void*>(c.value.p));
           break;
       }
-      lua_setfield(L, -2, c.name);
-    }
+      lua_rawset(L, globals);
+    });
   });
-  lua_settop(L, -2);
 }
 
 void store_wrappers(lua_State* L, const Area& area) {
-  lua_pushglobaltable(L);
   for_parts(area, [L](const AreaPart& part) {
-    for (uint32_t i = 0; i < part.wrapperCount; i++) {
+    with_hints(L, globals, part.wrapperCount, names(part.wrappers), [L, &part](uint32_t i) {
+      lua_pushlstring(L, part.wrappers[i].name, part.wrappers[i].nameLength);
       lua_pushcfunction(L, part.wrapperFunctions[i]);
-      lua_setfield(L, -2, part.wrappers[i].name);
-    }
+      lua_rawset(L, globals);
+    });
   });
-  lua_settop(L, -2);
 }
 
 void store_types(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    for (uint32_t i = 0; i < part.structCount; i++)
+    with_hints(L, globals, part.structCount, names(part.structs), [L, &part](uint32_t i) {
       setup_struct(L, part.structs[i], part.structFunctions + TYPE_FUNCTIONS * i);
+    });
   });
+}
+
+void store_typedefs(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    for (uint32_t i = 0; i < part.typedefCount; i++)
-      setup_typedef(L, part.typedefs[i], part.typedefFunctions[i]);
+    for (uint32_t i = 0; i < part.typedefCount; i++) setup_typedef(L, part.typedefs[i], part.typedefFunctions[i]);
   });
 }
 
 void store_callbacks(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    for (uint32_t i = 0; i < part.callbackCount; i++)
+    with_hints(L, globals, part.callbackCount, names(part.callbacks), [L, &part](uint32_t i) {
       setup_callback(L, part.callbacks[i], part.callbackFunctions[i]);
+    });
   });
 }
 
 void store_aliases(lua_State* L, const Area& area) {
-  lua_pushglobaltable(L);
   for_parts(area, [L](const AreaPart& part) {
-    for (uint32_t i = 0; i < part.aliasCount; i++) {
+    with_hints(L, globals, part.aliasCount, names(part.aliases), [L, &part](uint32_t i) {
+      lua_pushlstring(L, part.aliases[i].name, part.aliases[i].nameLength);
       lua_pushcfunction(L, part.wrapperFunctions[part.aliases[i].wrapper]);
-      lua_setfield(L, -2, part.aliases[i].name);
-    }
+      lua_rawset(L, globals);
+    });
   });
-  lua_settop(L, -2);
 }
 
 void register_area(lua_State* L, const Area& area) {
   store_constants(L, area);
   store_wrappers(L, area);
   store_types(L, area);
+  store_typedefs(L, area);
   store_callbacks(L, area);
   store_aliases(L, area);
+}
+
+void run_step(lua_State* L, const RegistrationStep& s) {
+  switch (s.action) {
+    case STEP_AREA:
+      register_area(L, *s.area);
+      break;
+    case STEP_CONSTANTS:
+      store_constants(L, *s.area);
+      break;
+    case STEP_WRAPPERS:
+      store_wrappers(L, *s.area);
+      break;
+    case STEP_CALLBACKS:
+      store_callbacks(L, *s.area);
+      break;
+    case STEP_ALIASES:
+      store_aliases(L, *s.area);
+      break;
+    case STEP_STRUCT:
+      setup_struct(L, s.part->structs[s.index], s.part->structFunctions + TYPE_FUNCTIONS * s.index);
+      break;
+    case STEP_TYPEDEF:
+      setup_typedef(L, s.part->typedefs[s.index], s.part->typedefFunctions[s.index]);
+      break;
+  }
 }
 
 }  // namespace vandrel

@@ -59,10 +59,6 @@ int write(lua_State* L) {
   return 0;
 }
 
-struct ElementFunctions {
-  lua_CFunction index, bnot, newindex;
-};
-
 // Indexed by ElementKind.
 const ElementFunctions kElements[] = {
 #define ELEMENT(code, type, written) {read<type>, bnot<type>, write<written>},
@@ -72,26 +68,6 @@ const ElementFunctions kElements[] = {
 
 }  // namespace
 
-void setup_typedef(lua_State* L, const TypedefType& t, lua_CFunction ctor) {
-  luaL_newmetatable(L, t.name);
-  lua_createtable(L, 0, 4);
-  lua_pushstring(L, t.typeName);
-  lua_setfield(L, -2, "__name");
-  lua_pushcfunction(L, vandrel_lengths[t.len]);
-  lua_setfield(L, -2, "__len");
-  lua_pushcfunction(L, ctor);
-  lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, ctor);
-  lua_setfield(L, -2, "__call");
-  lua_setmetatable(L, -2);
-  const ElementFunctions& e = kElements[t.element];
-  lua_pushcfunction(L, e.index);
-  lua_setfield(L, -2, "__index");
-  lua_pushcfunction(L, e.bnot);
-  lua_setfield(L, -2, "__bnot");
-  lua_pushcfunction(L, e.newindex);
-  lua_setfield(L, -2, "__newindex");
-  lua_setglobal(L, t.name);
-}
+const ElementFunctions& element_functions(ElementKind kind) { return kElements[kind]; }
 
 }  // namespace vandrel

@@ -79,7 +79,8 @@ static const Field* find_field(const StructType* t, lua_State* L, int idx) {
   const char* key = lua_tolstring(L, idx, &len);
   for (uint32_t i = 0; i < t->fieldCount; i++) {
     const Field& f = t->fields[i];
-    if (f.length == len && std::memcmp(f.keys + 4, key, len) == 0) return &f;
+    const FieldName& name = vandrel_field_names[f.name];
+    if (name.length == len && std::memcmp(name.keys + 4, key, len) == 0) return &f;
   }
   return nullptr;
 }

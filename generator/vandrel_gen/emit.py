@@ -8,7 +8,7 @@ STEP_ACTIONS = {"register": "STEP_AREA", "store_constants": "STEP_CONSTANTS", "s
                 "store_callbacks": "STEP_CALLBACKS", "store_aliases": "STEP_ALIASES"}
 
 # Descriptor sizes that the thunks step by; the C++ side checks them.
-SIZEOF = {"Wrapper": 64, "StructType": 48, "TypedefType": 32, "CallbackType": 16}
+SIZEOF = {"Wrapper": 64, "StructType": 56, "TypedefType": 32, "CallbackType": 16}
 
 # A struct type's own functions, in the order of families.hpp's TYPE_*; the
 # units check it.
@@ -31,6 +31,11 @@ def c_string(data: bytes) -> str:
 
 def c_text(s: str) -> str:
     return c_string(s.encode("utf-8"))
+
+
+def length(name: str) -> int:
+    """A name's length in bytes, as the C++ side pushes it."""
+    return len(name.encode("utf-8"))
 
 
 def c_int(v: int) -> str:
@@ -123,6 +128,9 @@ class Emitter:
         self.newindex = ["newindex_ignore"]  # index -> name
         self.newindex_index = {"newindex_ignore": 0}
         self.newindex_target = {}  # name -> (part, struct index)
+        # Every field name once, in the order of first use.
+        self.field_names = list(dict.fromkeys(f.name for a in model.areas for s in a.structs for f in s.fields))
+        self.field_name_index = {name: i for i, name in enumerate(self.field_names)}
 
     def write(self, name, text):
         path = os.path.join(self.out, name)
@@ -219,7 +227,7 @@ class Emitter:
                     v, k = f"{{.p = vandrel_text_{self.texts[(c.kind, c.value)]}}}", "CONST_POINTER"
                 else:
                     v, k = f"{{.p = r{n}_{i}}}", "CONST_POINTER"
-                L.append(f"  {{{c_text(c.name)}, {v}, {k}}},")
+                L.append(f"  {{{c_text(c.name)}, {v}, {length(c.name)}, {k}}},")
             L.append("};")
         if p.wrappers:
             L.append(f'extern "C" {{ Wrapper vandrel_w{n}[] = {{')
@@ -227,8 +235,8 @@ class Emitter:
                 lib = self.library_index[w.library]
                 missing_lib = f"function '{w.name}' unavailable; dll '{w.library}' not found"
                 missing_fn = f"function '{w.name}' unavailable; not found within dll '{w.library}'"
-                L.append(f"  {{0, nullptr, 0, nullptr, &vandrel_libraries[{lib}], {c_text(w.name)}, "
-                         f"{c_text(missing_lib)}, {c_text(missing_fn)}}},")
+                L.append(f"  {{0, 0, nullptr, nullptr, &vandrel_libraries[{lib}], {c_text(w.name)}, "
+                         f"{c_text(missing_lib)}, {c_text(missing_fn)}, {length(w.name)}}},")
             L.append("};}")
             L.append(f'extern "C" const lua_CFunction vandrel_wf{n}[];')
         if p.structs:
@@ -236,24 +244,23 @@ class Emitter:
                 if s.fields:
                     L.append(f"static const Field f{n}_{i}[] = {{")
                     for f in s.fields:
-                        # "get_<name>", a NUL, "set_<name>": the field's name and both keys.
-                        keys = c_string(("get_" + f.name + "\0set_" + f.name).encode())
-                        L.append(f"  {{{keys}, {len(f.name.encode())}, "
+                        L.append(f"  {{{self.field_name_index[f.name]}, "
                                  f"{self.accessor_index[f.get.name]}, {self.accessor_index[f.set.name]}}},")
                     L.append("};")
             L.append(f'extern "C" {{ extern const StructType vandrel_s{n}[]; const StructType vandrel_s{n}[] = {{')
             for i, s in enumerate(p.structs):
                 fields = f"f{n}_{i}" if s.fields else "nullptr"
                 alias = c_text(s.alias) if s.alias else "nullptr"
-                L.append(f"  {{{c_text(s.name)}, {c_text(s.name + '(type)')}, {s.size}, {len(s.fields)}, {fields}, "
-                         f"{self.length_index[s.size]}, {self.newindex_index[s.newindex]}, {alias}}},")
+                L.append(f"  {{{c_text(s.name)}, {c_text(s.name + '(type)')}, {alias}, {fields}, {s.size}, "
+                         f"{len(s.fields)}, {self.length_index[s.size]}, {self.newindex_index[s.newindex]}, "
+                         f"{length(s.name)}, {length(s.alias or '')}}},")
             L.append("};}")
             L.append(f'extern "C" const lua_CFunction vandrel_sf{n}[];')
         if p.typedefs:
             L.append(f'extern "C" {{ extern const TypedefType vandrel_t{n}[]; const TypedefType vandrel_t{n}[] = {{')
             for t in p.typedefs:
-                L.append(f"  {{{c_text(t.name)}, {c_text(t.name + '(type)')}, {t.size}, {kinds.element(t.elem)}, "
-                         f"{self.length_index[t.size]}}},")
+                L.append(f"  {{{c_text(t.name)}, {c_text(t.name + '(type)')}, {t.size}, "
+                         f"{self.length_index[t.size]}, {length(t.name)}, {kinds.element(t.elem)}}},")
             L.append("};}")
             L.append(f'extern "C" const lua_CFunction vandrel_tf{n}[];')
         if p.callbacks:
@@ -261,13 +268,13 @@ class Emitter:
             for cb in p.callbacks:
                 if cb.trampoline not in self.trampolines:
                     raise ValueError(f"callback type {cb.name} needs {cb.trampoline}, which is not in the catalogue")
-                L.append(f"  {{{c_text(cb.name)}, {self.trampolines[cb.trampoline]}}},")
+                L.append(f"  {{{c_text(cb.name)}, {self.trampolines[cb.trampoline]}, {length(cb.name)}}},")
             L.append("};}")
             L.append(f'extern "C" const lua_CFunction vandrel_cf{n}[];')
         if p.aliases:
             L.append(f"static const Alias a{n}[] = {{")
             for name, i in p.aliases:
-                L.append(f"  {{{c_text(name)}, {i}}},")
+                L.append(f"  {{{c_text(name)}, {i}, {length(name)}}},")
             L.append("};")
 
         def arr(cond, name):
@@ -344,6 +351,14 @@ class Emitter:
         for name in self.libraries:
             L.append(f"  {{0, nullptr, {c_text(name)}}},")
         L.append("};}")
+        L.append("")
+        L.append("// Every field name: its accessor keys, get_<name>, a NUL, set_<name>.")
+        L.append('extern "C" { extern const FieldName vandrel_field_names[]; const FieldName vandrel_field_names[] = {')
+        for name in self.field_names:
+            L.append(f"  {{{c_text('get_' + name + chr(0) + 'set_' + name)}, {length(name)}}},")
+        L.append("};")
+        L.append(f"extern const uint32_t vandrel_field_name_count; const uint32_t vandrel_field_name_count = {len(self.field_names)};")
+        L.append("}")
         L.append("")
         L.append("// Text constants; equal texts share one copy.")
         L.append('extern "C" {')
