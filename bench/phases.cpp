@@ -7,15 +7,16 @@
 #include <cstdio>
 
 #include "families.hpp"
+#include "region.hpp"
 
 extern const vandrel::RegistrationStep vandrel_registration[];
 extern const uint32_t vandrel_registration_steps;
 
 namespace {
 
-enum Phase { STATE, KEYS, CONSTANTS, WRAPPERS, TYPES, TYPEDEFS, CALLBACKS, ALIASES, PHASES };
+enum Phase { STATE, KEYS, CONSTANTS, WRAPPERS, TYPES, TYPEDEFS, CALLBACKS, ALIASES, CLOSE, PHASES };
 const char* const kNames[] = {"state and libraries", "field keys", "constants", "wrappers", "types",
-                              "typedefs", "callback types", "aliases"};
+                              "typedefs", "callback types", "aliases", "end of start-up"};
 double spent[PHASES];
 LARGE_INTEGER frequency, mark;
 
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     }
   }
   end_registration(L);
+  region::close();
+  lap(CLOSE);
   FILE* out = argc > 1 ? std::fopen(argv[1], "w") : stdout;
   if (out == nullptr) return 1;
   double total = 0;

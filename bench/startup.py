@@ -16,6 +16,7 @@ an earlier build, say), measured in the same runs.
 """
 import argparse
 import os
+import random
 import re
 import statistics
 import subprocess
@@ -24,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
-from winehost import environment, tool, windows_path, wineserver  # noqa: E402
+from winehost import environment, tool, wait_child, windows_path, wineserver  # noqa: E402
 
 # A run that takes longer than this has hung.
 TIMEOUT = 120
@@ -37,13 +38,23 @@ def run_once(wine, argv, env, report=None):
     interpreter's own start."""
     if report:
         argv = argv + [windows_path(report)]
+    # The program's file is read first, so that every run finds it in the
+    # page cache (this machine's kernel may have paged it out since).
+    with open(argv[0], "rb") as f:
+        while f.read(1 << 20):
+            pass
     start = time.perf_counter()
-    try:
-        subprocess.run([wine] + argv, env=env, timeout=TIMEOUT, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    except subprocess.TimeoutExpired:
-        sys.exit(f"startup: {os.path.basename(argv[0])} did not finish within {TIMEOUT} s")
+    # Waited for without polling (subprocess's own wait with a timeout polls
+    # in steps of up to 50 ms, which would show in every figure).
+    child = subprocess.Popen([wine] + argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    status = wait_child(child.pid, time.monotonic() + TIMEOUT)
     took = time.perf_counter() - start
+    child.returncode = 0 if status is None else os.waitstatus_to_exitcode(status)
+    if status is None:
+        child.kill()
+        child.wait()
+        sys.exit(f"startup: {os.path.basename(argv[0])} did not finish within {TIMEOUT} s")
     if not report:
         return took, ""
     with open(report) as f:
@@ -82,17 +93,29 @@ def main():
         run_once(wine, argv, env, reported(name))
     times = {name: [] for name in programs}
     outputs = {name: [] for name in programs}
+    # Each round runs every program once, in an order of its own, so that no
+    # program always follows the same one.
+    order = random.Random(1)
     for _ in range(args.runs):
-        for name, argv in programs.items():
+        names = list(programs)
+        order.shuffle(names)
+        for name in names:
+            argv = programs[name]
             t, out = run_once(wine, argv, env, reported(name))
             times[name].append(t)
             outputs[name].append(out)
 
+    def spread(values):
+        q = statistics.quantiles(values, n=4)
+        return f"(quartiles {q[0] * 1000:.0f}-{q[2] * 1000:.0f} ms)"
+
     bare = statistics.median(times["lua_bare.exe"])
-    print(f"{'bare Lua 5.5 interpreter':40} {bare * 1000:6.0f} ms (median of {args.runs})")
+    print(f"{'bare Lua 5.5 interpreter':40} {bare * 1000:6.0f} ms, median of {args.runs} "
+          + spread(times["lua_bare.exe"]))
     for name in hosts:
         host = statistics.median(times[name])
-        print(f"{name:40} {host * 1000:6.0f} ms, {host / bare:.2f} x the bare interpreter")
+        print(f"{name:40} {host * 1000:6.0f} ms, {host / bare:.2f} x the bare interpreter "
+              + spread(times[name]))
     for name in hosts:
         print(f"\nstart-up by phase, {name} (medians):")
         phases = {}

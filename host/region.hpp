@@ -9,10 +9,15 @@
 
 namespace region {
 
+// Start-up begins: the region's address space is reserved, and a helper
+// thread faults its pages in ahead of the allocator (and the image's data)
+// until close().
+void open();
+
 // The Lua state's allocator (a lua_Alloc).
 void* alloc(void* ud, void* ptr, size_t osize, size_t nsize);
 
-// Start-up is over: new blocks come from the C heap.
+// Start-up is over: new blocks come from the C heap; the helper has ended.
 void close();
 
 // Whether [p, p + n) lies in memory the region has handed out.

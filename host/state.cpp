@@ -63,6 +63,7 @@ void warn_on(void* ud, const char* message, int tocont) {
 }  // namespace
 
 lua_State* luaW_newstate() {
+  region::open();
   lua_State* L = lua_newstate(region::alloc, nullptr, luaL_makeseed(nullptr));
   if (L == nullptr) return nullptr;
   lua_atpanic(L, panic);

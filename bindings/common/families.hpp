@@ -25,6 +25,7 @@ struct Library {
 };
 
 // Names of globals come with their lengths, so that start-up runs no strlen.
+// A wrapper's name is also in its part's names, where registration reads it.
 struct Wrapper {
   int moduleResolved;  // module cache
   int procResolved;    // proc cache
@@ -34,21 +35,27 @@ struct Wrapper {
   const char* name;
   const char* missingLibrary;
   const char* missingFunction;
-  uint32_t nameLength;
 };
 
 // Constants.
 
 enum ConstantKind : uint8_t { CONST_INT, CONST_FLOAT, CONST_POINTER };
 
+// Names kept in their part's one block of names (AreaPart::names), so that
+// registration reads compact tables.
+struct NameRef {
+  uint32_t offset;
+  uint32_t length;
+};
+
 struct Constant {
-  const char* name;
   union {
     int64_t i;
     double f;
     const void* p;
   } value;
-  uint32_t nameLength;
+  uint32_t name;  // offset in the part's names
+  uint16_t nameLength;
   ConstantKind kind;
 };
 
@@ -128,9 +135,11 @@ struct Alias {
 
 // What one generated unit holds of an area; an area is one or more parts.
 struct AreaPart {
+  const char* names;  // the names of its constants and wrappers, each with a NUL
   const Constant* constants;
   uint32_t constantCount;
-  Wrapper* wrappers;
+  Wrapper* wrappers;  // read only when a wrapper is called
+  const NameRef* wrapperNames;
   const lua_CFunction* wrapperFunctions;
   uint32_t wrapperCount;
   const StructType* structs;

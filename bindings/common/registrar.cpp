@@ -55,6 +55,18 @@ Names<T> names(const T* items) {
   return {items};
 }
 
+// The names of a part's constants, or of its wrappers, in its block of names.
+struct ConstantNames {
+  const AreaPart& part;
+  const char* operator()(uint32_t i) const { return part.names + part.constants[i].name; }
+  size_t length(uint32_t i) const { return part.constants[i].nameLength; }
+};
+struct WrapperNames {
+  const AreaPart& part;
+  const char* operator()(uint32_t i) const { return part.names + part.wrapperNames[i].offset; }
+  size_t length(uint32_t i) const { return part.wrapperNames[i].length; }
+};
+
 // t[metamethod] = f; t is an absolute index.
 void set(lua_State* L, int t, Metamethod m, lua_CFunction f) {
   lua_pushvalue(L, metamethods + m);
@@ -188,9 +200,9 @@ void setup_callback(lua_State* L, const CallbackType& t, lua_CFunction ctor) {
 
 void store_constants(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    with_hints(L, globals, part.constantCount, names(part.constants), [L, &part](uint32_t i) {
+    with_hints(L, globals, part.constantCount, ConstantNames{part}, [L, &part](uint32_t i) {
       const Constant& c = part.constants[i];
-      lua_pushlstring(L, c.name, c.nameLength);
+      lua_pushlstring(L, part.names + c.name, c.nameLength);
       switch (c.kind) {
         case CONST_INT:
           lua_pushinteger(L, c.value.i);
@@ -209,8 +221,8 @@ void store_constants(lua_State* L, const Area& area) {
 
 void store_wrappers(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    with_hints(L, globals, part.wrapperCount, names(part.wrappers), [L, &part](uint32_t i) {
-      lua_pushlstring(L, part.wrappers[i].name, part.wrappers[i].nameLength);
+    with_hints(L, globals, part.wrapperCount, WrapperNames{part}, [L, &part](uint32_t i) {
+      lua_pushlstring(L, part.names + part.wrapperNames[i].offset, part.wrapperNames[i].length);
       lua_pushcfunction(L, part.wrapperFunctions[i]);
       lua_rawset(L, globals);
     });

@@ -8,7 +8,7 @@ STEP_ACTIONS = {"register": "STEP_AREA", "store_constants": "STEP_CONSTANTS", "s
                 "store_callbacks": "STEP_CALLBACKS", "store_aliases": "STEP_ALIASES"}
 
 # Descriptor sizes that the thunks step by; the C++ side checks them.
-SIZEOF = {"Wrapper": 64, "StructType": 56, "TypedefType": 32, "CallbackType": 16}
+SIZEOF = {"Wrapper": 56, "StructType": 56, "TypedefType": 32, "CallbackType": 16}
 
 # A struct type's own functions, in the order of families.hpp's TYPE_*; the
 # units check it.
@@ -216,6 +216,15 @@ class Emitter:
             if c.kind in ("guid", "record", "bytes"):
                 L.append(f"static unsigned char r{n}_{i}[{len(c.value)}] = {{{', '.join(str(b) for b in c.value)}}};")
                 records.append(i)
+        # One block of names: the constants', then the wrappers'.
+        offsets = {}
+        block = bytearray()
+        for name in [c.name for c in p.constants] + [w.name for w in p.wrappers]:
+            offsets.setdefault(name, len(block))
+            if offsets[name] == len(block):
+                block += name.encode("utf-8") + b"\0"
+        if block:
+            L.append(f"static const char n{n}[] = {c_string(bytes(block[:-1]))};")
         if p.constants:
             L.append(f"static const Constant c{n}[] = {{")
             for i, c in enumerate(p.constants):
@@ -227,7 +236,7 @@ class Emitter:
                     v, k = f"{{.p = vandrel_text_{self.texts[(c.kind, c.value)]}}}", "CONST_POINTER"
                 else:
                     v, k = f"{{.p = r{n}_{i}}}", "CONST_POINTER"
-                L.append(f"  {{{c_text(c.name)}, {v}, {length(c.name)}, {k}}},")
+                L.append(f"  {{{v}, {offsets[c.name]}, {length(c.name)}, {k}}},")
             L.append("};")
         if p.wrappers:
             L.append(f'extern "C" {{ Wrapper vandrel_w{n}[] = {{')
@@ -235,9 +244,12 @@ class Emitter:
                 lib = self.library_index[w.library]
                 missing_lib = f"function '{w.name}' unavailable; dll '{w.library}' not found"
                 missing_fn = f"function '{w.name}' unavailable; not found within dll '{w.library}'"
-                L.append(f"  {{0, 0, nullptr, nullptr, &vandrel_libraries[{lib}], {c_text(w.name)}, "
-                         f"{c_text(missing_lib)}, {c_text(missing_fn)}, {length(w.name)}}},")
+                L.append(f"  {{0, 0, nullptr, nullptr, &vandrel_libraries[{lib}], n{n} + {offsets[w.name]}, "
+                         f"{c_text(missing_lib)}, {c_text(missing_fn)}}},")
             L.append("};}")
+            L.append(f"static const NameRef wn{n}[] = {{")
+            L.append("".join(f"{{{offsets[w.name]}, {length(w.name)}}}, " for w in p.wrappers))
+            L.append("};")
             L.append(f'extern "C" const lua_CFunction vandrel_wf{n}[];')
         if p.structs:
             for i, s in enumerate(p.structs):
@@ -281,8 +293,9 @@ class Emitter:
             return name if cond else "nullptr"
         L.append(f"extern const AreaPart vandrel_part{n};")
         L.append(f"const AreaPart vandrel_part{n} = {{"
-                 f"{arr(p.constants, f'c{n}')}, {len(p.constants)}, "
-                 f"{arr(p.wrappers, f'vandrel_w{n}')}, {arr(p.wrappers, f'vandrel_wf{n}')}, {len(p.wrappers)}, "
+                 f"{arr(block, f'n{n}')}, {arr(p.constants, f'c{n}')}, {len(p.constants)}, "
+                 f"{arr(p.wrappers, f'vandrel_w{n}')}, {arr(p.wrappers, f'wn{n}')}, "
+                 f"{arr(p.wrappers, f'vandrel_wf{n}')}, {len(p.wrappers)}, "
                  f"{arr(p.structs, f'vandrel_s{n}')}, {arr(p.structs, f'vandrel_sf{n}')}, {len(p.structs)}, "
                  f"{arr(p.typedefs, f'vandrel_t{n}')}, {arr(p.typedefs, f'vandrel_tf{n}')}, {len(p.typedefs)}, "
                  f"{arr(p.callbacks, f'vandrel_cb{n}')}, {arr(p.callbacks, f'vandrel_cf{n}')}, {len(p.callbacks)}, "
