@@ -11,14 +11,15 @@ namespace {
 // An explicit instruction: the compiler may drop __builtin_prefetch.
 inline void prefetch(const void* p) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p))); }
 
+}  // namespace
+
 // As Lua hashes a string.
-uint32_t hash(const char* s, size_t length, uint32_t seed) {
-  uint32_t h = seed ^ static_cast<uint32_t>(length);
+uint32_t Prefetch::hash(const char* s, size_t length) const {
+  if (buckets_ == nullptr) return 0;
+  uint32_t h = seed_ ^ static_cast<uint32_t>(length);
   for (size_t l = length; l > 0; l--) h ^= (h << 5) + (h >> 2) + static_cast<unsigned char>(s[l - 1]);
   return h;
 }
-
-}  // namespace
 
 Prefetch::Prefetch(lua_State* L, int table) {
   if (!region::holds(L, sizeof(lua_State))) return;
@@ -39,9 +40,8 @@ Prefetch::Prefetch(lua_State* L, int table) {
   }
 }
 
-void Prefetch::ahead(const char* name, size_t length) {
+void Prefetch::ahead(uint32_t h) {
   if (buckets_ == nullptr) return;
-  uint32_t h = hash(name, length, seed_);
   Pending& p = pending_[count_++ % kAhead];
   p.bucket = &buckets_[h & bucketMask_];
   prefetch(p.bucket);

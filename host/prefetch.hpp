@@ -18,7 +18,13 @@ class Prefetch {
   Prefetch(lua_State* L, int table);
 
   // The name of a store some way ahead (`kAhead` names is right).
-  void ahead(const char* name, size_t length);
+  void ahead(const char* name, size_t length) { ahead(hash(name, length)); }
+
+  // The same, by the hash of the name.
+  void ahead(uint32_t hash);
+
+  // The hash Lua will give the name (0 when there are no hints to give).
+  uint32_t hash(const char* name, size_t length) const;
 
   static constexpr int kAhead = 16;
 

@@ -27,20 +27,23 @@ void for_parts(const Area& area, Each each) {
   for (uint32_t p = 0; p < area.partCount; p++) each(*area.parts[p]);
 }
 
-// store(i) for each of n items, with cache hints for the names that go into
-// `table` a few stores ahead; name(i) is the text and length of item i's.
+// store(i) for each of n items, with hint(i) given a few items ahead: the
+// cache hints for the names that the store will intern and look up.
+template <typename Hint, typename Store>
+void ahead_of(uint32_t n, Hint hint, Store store) {
+  uint32_t ahead = 0;
+  for (; ahead < n && ahead < Prefetch::kAhead; ahead++) hint(ahead);
+  for (uint32_t i = 0; i < n; i++) {
+    if (ahead < n) hint(ahead++);
+    store(i);
+  }
+}
+
+// The same for items whose names, name(i), go into the table at `table`.
 template <typename Name, typename Store>
 void with_hints(lua_State* L, int table, uint32_t n, Name name, Store store) {
   Prefetch hints(L, table);
-  uint32_t ahead = 0;
-  for (; ahead < n && ahead < Prefetch::kAhead; ahead++) hints.ahead(name(ahead), name.length(ahead));
-  for (uint32_t i = 0; i < n; i++) {
-    if (ahead < n) {
-      hints.ahead(name(ahead), name.length(ahead));
-      ahead++;
-    }
-    store(i);
-  }
+  ahead_of(n, [&](uint32_t i) { hints.ahead(name(i), name.length(i)); }, store);
 }
 
 // The names of an array of descriptors with `name` and `nameLength`.
@@ -126,13 +129,13 @@ void begin_registration(lua_State* L) {
   globals = lua_gettop(L);
   lua_createtable(L, static_cast<int>(2 * vandrel_field_name_count), 0);
   keys = lua_gettop(L);
-  // The hints look at one key of each name, get_<name>: the set_ key's
-  // bucket is as far off.
-  struct KeyNames {
-    const char* operator()(uint32_t k) const { return vandrel_field_names[k].keys; }
-    size_t length(uint32_t k) const { return vandrel_field_names[k].length + 4; }
+  Prefetch strings(L, 0);
+  auto hint = [&strings](uint32_t k) {
+    const FieldName& n = vandrel_field_names[k];
+    strings.ahead(n.keys, n.length + 4);
+    strings.ahead(n.keys + n.length + 5, n.length + 4);
   };
-  with_hints(L, 0, vandrel_field_name_count, KeyNames{}, [L](uint32_t k) {
+  ahead_of(vandrel_field_name_count, hint, [L](uint32_t k) {
     const FieldName& n = vandrel_field_names[k];
     lua_pushlstring(L, n.keys, n.length + 4);
     lua_rawseti(L, keys, 2 * k + 1);
@@ -231,7 +234,17 @@ void store_wrappers(lua_State* L, const Area& area) {
 
 void store_types(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    with_hints(L, globals, part.structCount, names(part.structs), [L, &part](uint32_t i) {
+    // A type's name goes into the globals and the registry; its name with
+    // "(type)" is one more string.
+    Prefetch global(L, globals), registry(L, LUA_REGISTRYINDEX), strings(L, 0);
+    auto hint = [&](uint32_t i) {
+      const StructType& t = part.structs[i];
+      uint32_t h = global.hash(t.name, t.nameLength);
+      global.ahead(h);
+      registry.ahead(h);
+      strings.ahead(t.typeName, t.nameLength + 6u);
+    };
+    ahead_of(part.structCount, hint, [L, &part](uint32_t i) {
       setup_struct(L, part.structs[i], part.structFunctions + TYPE_FUNCTIONS * i);
     });
   });
