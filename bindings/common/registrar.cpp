@@ -1,4 +1,5 @@
-// Registrars: every area stores its globals in the same five steps, walking
+// Registrars: every area stores its globals in the same six steps (its
+// constants, wrappers, types, typedefs, callback types and aliases), walking
 // the tables of its generated parts.
 //
 // Start-up stores some 197,000 globals and 18,000 metatables, so each store
@@ -39,36 +40,21 @@ void ahead_of(uint32_t n, Hint hint, Store store) {
   }
 }
 
+// A name as a store pushes it.
+struct Text {
+  const char* s;
+  size_t length;
+};
+
 // The same for items whose names, name(i), go into the table at `table`.
 template <typename Name, typename Store>
 void with_hints(lua_State* L, int table, uint32_t n, Name name, Store store) {
   Prefetch hints(L, table);
-  ahead_of(n, [&](uint32_t i) { hints.ahead(name(i), name.length(i)); }, store);
+  ahead_of(n, [&](uint32_t i) {
+    Text t = name(i);
+    hints.ahead(t.s, t.length);
+  }, store);
 }
-
-// The names of an array of descriptors with `name` and `nameLength`.
-template <typename T>
-struct Names {
-  const T* items;
-  const char* operator()(uint32_t i) const { return items[i].name; }
-  size_t length(uint32_t i) const { return items[i].nameLength; }
-};
-template <typename T>
-Names<T> names(const T* items) {
-  return {items};
-}
-
-// The names of a part's constants, or of its wrappers, in its block of names.
-struct ConstantNames {
-  const AreaPart& part;
-  const char* operator()(uint32_t i) const { return part.names + part.constants[i].name; }
-  size_t length(uint32_t i) const { return part.constants[i].nameLength; }
-};
-struct WrapperNames {
-  const AreaPart& part;
-  const char* operator()(uint32_t i) const { return part.names + part.wrapperNames[i].offset; }
-  size_t length(uint32_t i) const { return part.wrapperNames[i].length; }
-};
 
 // t[metamethod] = f; t is an absolute index.
 void set(lua_State* L, int t, Metamethod m, lua_CFunction f) {
@@ -203,9 +189,12 @@ void setup_callback(lua_State* L, const CallbackType& t, lua_CFunction ctor) {
 
 void store_constants(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    with_hints(L, globals, part.constantCount, ConstantNames{part}, [L, &part](uint32_t i) {
+    auto name = [&part](uint32_t i) {
+      return Text{part.names + part.constants[i].name, part.constants[i].nameLength};
+    };
+    with_hints(L, globals, part.constantCount, name, [L, &part, &name](uint32_t i) {
       const Constant& c = part.constants[i];
-      lua_pushlstring(L, part.names + c.name, c.nameLength);
+      lua_pushlstring(L, name(i).s, c.nameLength);
       switch (c.kind) {
         case CONST_INT:
           lua_pushinteger(L, c.value.i);
@@ -224,8 +213,11 @@ void store_constants(lua_State* L, const Area& area) {
 
 void store_wrappers(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    with_hints(L, globals, part.wrapperCount, WrapperNames{part}, [L, &part](uint32_t i) {
-      lua_pushlstring(L, part.names + part.wrapperNames[i].offset, part.wrapperNames[i].length);
+    auto name = [&part](uint32_t i) {
+      return Text{part.names + part.wrapperNames[i].offset, part.wrapperNames[i].length};
+    };
+    with_hints(L, globals, part.wrapperCount, name, [L, &part, &name](uint32_t i) {
+      lua_pushlstring(L, name(i).s, name(i).length);
       lua_pushcfunction(L, part.wrapperFunctions[i]);
       lua_rawset(L, globals);
     });
@@ -258,7 +250,8 @@ void store_typedefs(lua_State* L, const Area& area) {
 
 void store_callbacks(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    with_hints(L, globals, part.callbackCount, names(part.callbacks), [L, &part](uint32_t i) {
+    auto name = [&part](uint32_t i) { return Text{part.callbacks[i].name, part.callbacks[i].nameLength}; };
+    with_hints(L, globals, part.callbackCount, name, [L, &part](uint32_t i) {
       setup_callback(L, part.callbacks[i], part.callbackFunctions[i]);
     });
   });
@@ -266,8 +259,9 @@ void store_callbacks(lua_State* L, const Area& area) {
 
 void store_aliases(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    with_hints(L, globals, part.aliasCount, names(part.aliases), [L, &part](uint32_t i) {
-      lua_pushlstring(L, part.aliases[i].name, part.aliases[i].nameLength);
+    auto name = [&part](uint32_t i) { return Text{part.aliases[i].name, part.aliases[i].nameLength}; };
+    with_hints(L, globals, part.aliasCount, name, [L, &part, &name](uint32_t i) {
+      lua_pushlstring(L, name(i).s, name(i).length);
       lua_pushcfunction(L, part.wrapperFunctions[part.aliases[i].wrapper]);
       lua_rawset(L, globals);
     });
