@@ -38,9 +38,9 @@ def console_text(raw):
     return text.replace(b"\r", b"").decode("utf-8", "replace")
 
 
-def check_digests(specs, failures):
-    for spec in specs:
-        path, expected_file = spec.split("=", 1)
+def check_digests(pairs, failures):
+    for pair in pairs:
+        path, expected_file = pair.split("=", 1)
         if not os.path.exists(path):
             failures.append(f"the script did not write {path}")
             continue
@@ -118,8 +118,8 @@ def run(args):
     if args.dll_override:
         env["WINEDLLOVERRIDES"] = ";".join([env["WINEDLLOVERRIDES"]] + args.dll_override)
 
-    for spec in args.digest:
-        path = spec.split("=", 1)[0]
+    for pair in args.digest:
+        path = pair.split("=", 1)[0]
         if os.path.exists(path):
             os.unlink(path)  # an old file must not pass for a new one
 
