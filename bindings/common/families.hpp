@@ -24,8 +24,8 @@ struct Library {
   const char* name;
 };
 
-// Names of globals come with their lengths, so that start-up runs no strlen.
-// A wrapper's name is also in its part's names, where registration reads it.
+// A wrapper's name is the one its export is looked up by; registration
+// reads it, with its length, from its part's block of names.
 struct Wrapper {
   int moduleResolved;  // module cache
   int procResolved;    // proc cache
@@ -41,8 +41,9 @@ struct Wrapper {
 
 enum ConstantKind : uint8_t { CONST_INT, CONST_FLOAT, CONST_POINTER };
 
-// Names kept in their part's one block of names (AreaPart::names), so that
-// registration reads compact tables.
+// Every name of a global comes with its length, so that start-up runs no
+// strlen. Those of constants and wrappers are kept in their part's one block
+// of names (AreaPart::names), so that registration reads compact tables.
 struct NameRef {
   uint32_t offset;
   uint32_t length;
