@@ -27,8 +27,8 @@ char* committed;  // the end of committed memory
 bool closed;
 
 // The helper thread faults pages in while registration runs on the script's
-// thread: first the image's data, which registration reads once, then the
-// region's pages, a little ahead of the allocator. It ends before start-up
+// thread: the region's first pages, the image's data, which registration
+// reads once, then the region's pages a little ahead of the allocator. It ends before start-up
 // does, so scripts see one thread.
 std::atomic<char*> sharedNext;       // `next` and `committed`, for the helper
 std::atomic<char*> sharedCommitted;
@@ -48,9 +48,15 @@ void touch_image_data() {
   }
 }
 
+// The region's first megabytes, which Lua fills as the state is made: its
+// string table and the globals table, sized for the bindings (4 and 6 MiB).
+constexpr size_t kFirst = size_t(12) << 20;
+
 DWORD WINAPI prefault(void*) {
-  touch_image_data();
   char* done = base;
+  for (; done < base + kFirst && !stopping.load(std::memory_order_relaxed); done += kPage)
+    reinterpret_cast<std::atomic<char>*>(done)->fetch_or(0);
+  touch_image_data();
   while (!stopping.load(std::memory_order_acquire)) {
     char* target = sharedNext.load(std::memory_order_relaxed) + kLead;
     char* limit = sharedCommitted.load(std::memory_order_acquire);
@@ -100,7 +106,7 @@ void open() {
   if (base == nullptr) return;
   next = committed = base;
   sharedNext.store(next);
-  if (!commit(base + kLead)) return;
+  if (!commit(base + kFirst)) return;
   helper = CreateThread(nullptr, 64 * 1024, prefault, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
 }
 
