@@ -34,6 +34,7 @@ std::atomic<char*> sharedNext;       // `next` and `committed`, for the helper
 std::atomic<char*> sharedCommitted;
 std::atomic<bool> stopping;
 HANDLE helper;
+HANDLE wake;  // set by close(), so that the helper ends at once
 
 void touch_image_data() {
   auto* image = reinterpret_cast<const char*>(GetModuleHandleW(nullptr));
@@ -62,7 +63,7 @@ DWORD WINAPI prefault(void*) {
     char* limit = sharedCommitted.load(std::memory_order_acquire);
     if (target > limit) target = limit;
     if (done >= target) {
-      Sleep(1);
+      WaitForSingleObject(wake, 1);
       continue;
     }
     // An atomic no-op: the script's thread may be writing to the page.
@@ -107,7 +108,9 @@ void open() {
   next = committed = base;
   sharedNext.store(next);
   if (!commit(base + kFirst)) return;
-  helper = CreateThread(nullptr, 64 * 1024, prefault, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (wake != nullptr)
+    helper = CreateThread(nullptr, 64 * 1024, prefault, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
 }
 
 void* alloc(void*, void* ptr, size_t osize, size_t nsize) {
@@ -134,9 +137,14 @@ void close() {
   closed = true;
   if (helper != nullptr) {
     stopping.store(true, std::memory_order_release);
+    SetEvent(wake);
     WaitForSingleObject(helper, INFINITE);
     CloseHandle(helper);
     helper = nullptr;
+  }
+  if (wake != nullptr) {
+    CloseHandle(wake);
+    wake = nullptr;
   }
 }
 
