@@ -17,6 +17,7 @@ import tempfile
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tools"))
 from winehost import environment, tool, windows_path  # noqa: E402
+from startup import build_benchmarks  # noqa: E402
 
 # Each benchmark program finishes well within this.
 TIMEOUT = 600
@@ -26,6 +27,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     build = os.path.abspath(sys.argv[1])
+    build_benchmarks(build)
     env = environment(build)
     wine = tool("wine64")
 

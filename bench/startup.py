@@ -31,6 +31,12 @@ from winehost import environment, tool, wait_child, windows_path, wineserver  # 
 TIMEOUT = 120
 
 
+def build_benchmarks(build):
+    """The benchmark programs are not part of the default build."""
+    subprocess.run(["cmake", "--build", build, "--target", "bench_native", "bench_startup"], check=True,
+                   stdout=subprocess.DEVNULL, timeout=TIMEOUT * 5)
+
+
 def run_once(wine, argv, env, report=None):
     """The run's wall time, and what the program wrote to REPORT. The
     programs run without a terminal: on one, Wine would first start a
@@ -68,6 +74,7 @@ def main():
     p.add_argument("--variant", action="append", default=[], help="a folder with another vandrel.exe")
     args = p.parse_args()
     build = os.path.abspath(args.build)
+    build_benchmarks(build)
     env = environment(build)
     wine = tool("wine64")
     wineserver(env, "-p")  # already running is fine
@@ -106,6 +113,8 @@ def main():
             outputs[name].append(out)
 
     def spread(values):
+        if len(values) < 2:
+            return ""
         q = statistics.quantiles(values, n=4)
         return f"(quartiles {q[0] * 1000:.0f}-{q[2] * 1000:.0f} ms)"
 
