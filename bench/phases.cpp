@@ -9,8 +9,6 @@
 #include "families.hpp"
 #include "region.hpp"
 
-extern const vandrel::RegistrationStep vandrel_registration[];
-extern const uint32_t vandrel_registration_steps;
 
 namespace {
 
@@ -27,20 +25,17 @@ void lap(Phase phase) {
   mark = now;
 }
 
+// The phases of the kinds of members follow the registrar's order.
+constexpr int member_phase(vandrel::MemberKind kind) { return CONSTANTS + static_cast<int>(kind); }
+static_assert(WRAPPERS == member_phase(vandrel::MEMBER_WRAPPERS) && TYPES == member_phase(vandrel::MEMBER_TYPES) &&
+              TYPEDEFS == member_phase(vandrel::MEMBER_TYPEDEFS) &&
+              CALLBACKS == member_phase(vandrel::MEMBER_CALLBACKS) && ALIASES == member_phase(vandrel::MEMBER_ALIASES));
+
 void register_timed(lua_State* L, const vandrel::Area& area) {
-  using namespace vandrel;
-  store_constants(L, area);
-  lap(CONSTANTS);
-  store_wrappers(L, area);
-  lap(WRAPPERS);
-  store_types(L, area);
-  lap(TYPES);
-  store_typedefs(L, area);
-  lap(TYPEDEFS);
-  store_callbacks(L, area);
-  lap(CALLBACKS);
-  store_aliases(L, area);
-  lap(ALIASES);
+  for (int k = 0; k < vandrel::MEMBER_KINDS; k++) {
+    vandrel::kAreaStores[k](L, area);
+    lap(static_cast<Phase>(member_phase(static_cast<vandrel::MemberKind>(k))));
+  }
 }
 
 // The phase of a step that stores one kind of member.

@@ -47,5 +47,9 @@ lua_State* luaW_newstate();
 // Fills the globals table with every binding (bindings/registration).
 int register_all(lua_State* L);
 
+// Starts hashing, on a helper thread, the names that register_all will store
+// (bindings/common/registrar.cpp): cache hints only.
+void hash_names_ahead(lua_State* L);
+
 // How many globals the standard libraries and the bindings store.
 extern const int vandrel_global_count;

@@ -4,12 +4,22 @@
 // hints only: every address they read lies in memory the start-up allocator
 // handed out, so a Lua that hashes or lays out otherwise costs speed, never
 // correctness.
+//
+// The hashes themselves are computed ahead on a helper thread, in the order
+// registration stores the names; a name the helper has not reached yet is
+// hashed where it is stored.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include <lua.hpp>
+
+// A name as a store pushes it.
+struct NameText {
+  const char* s;
+  size_t length;
+};
 
 class Prefetch {
  public:
@@ -40,4 +50,36 @@ class Prefetch {
   uint32_t nodeMask_ = 0;
   Pending pending_[kAhead] = {};
   uint32_t count_ = 0;
+};
+
+// The hashes of one list of names, as far as the helper has computed them.
+class HashedList {
+ public:
+  // The hash of name i, when it is computed.
+  bool get(uint32_t i, uint32_t* hash) const;
+
+ private:
+  friend class HashedNames;
+  const uint32_t* hashes_ = nullptr;
+  uint32_t count_ = 0;
+};
+
+// Registration's lists of names, hashed on a helper thread. A list is known
+// by `key` (the address of its table) and has `count` names; the helper gets
+// the i-th name of a list from name(context, i).
+class HashedNames {
+ public:
+  using NameOf = NameText (*)(const void* context, uint32_t i);
+  using Walk = void (*)(HashedNames& helper);
+
+  // Starts the helper, which calls walk(*this), which calls hash() for each
+  // list in the order registration stores them; at most `capacity` names.
+  static void start(lua_State* L, Walk walk, size_t capacity);
+  // On the helper: one list.
+  void hash(const void* key, uint32_t count, const void* context, NameOf name);
+  // On the script's thread, list by list in the same order: the next list's
+  // hashes (none when the helper has not begun it, or the lists differ).
+  static HashedList next(const void* key, uint32_t count);
+  // Waits for the helper to end, and frees its memory.
+  static void stop();
 };

@@ -66,6 +66,7 @@ lua_State* luaW_newstate() {
   region::open();
   lua_State* L = lua_newstate(region::alloc, nullptr, luaL_makeseed(nullptr));
   if (L == nullptr) return nullptr;
+  hash_names_ahead(L);
   lua_atpanic(L, panic);
   lua_setwarnf(L, warn_off, L);  // warnings start off
   lua_gc(L, LUA_GCSTOP);  // everything made before the script stays alive

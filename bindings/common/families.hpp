@@ -179,6 +179,20 @@ struct RegistrationStep {
   const AreaPart* part;
 };
 
+// The kinds of an area's members, in the order its registrar stores them,
+// and the store of each kind.
+enum MemberKind {
+  MEMBER_CONSTANTS,
+  MEMBER_WRAPPERS,
+  MEMBER_TYPES,
+  MEMBER_TYPEDEFS,
+  MEMBER_CALLBACKS,
+  MEMBER_ALIASES,
+  MEMBER_KINDS
+};
+using AreaStore = void (*)(lua_State* L, const Area& area);
+extern const AreaStore kAreaStores[MEMBER_KINDS];
+
 // Registration (registrar.cpp). Between begin_registration and
 // end_registration the stack holds what every step uses: the globals table,
 // the interned field keys and metamethod names.
@@ -221,6 +235,8 @@ extern const uint32_t trampolineCount;
 }  // namespace vandrel
 
 // Shared tables that the generated units fill.
+extern const vandrel::RegistrationStep vandrel_registration[];  // the steps of order.txt
+extern const uint32_t vandrel_registration_steps;
 extern "C" const vandrel::FieldName vandrel_field_names[];
 extern "C" const uint32_t vandrel_field_name_count;
 extern "C" const lua_CFunction vandrel_accessors[];

@@ -40,20 +40,115 @@ void ahead_of(uint32_t n, Hint hint, Store store) {
   }
 }
 
-// A name as a store pushes it.
-struct Text {
-  const char* s;
-  size_t length;
+// The lists of names that registration stores with hints, each known by its
+// table: a part's constants, wrappers, struct types (two names each: the
+// name and the name with "(type)"), callback types and aliases, and the
+// field keys (two each).
+NameText constant_name(const AreaPart& p, uint32_t i) {
+  return {p.names + p.constants[i].name, p.constants[i].nameLength};
+}
+NameText wrapper_name(const AreaPart& p, uint32_t i) {
+  return {p.names + p.wrapperNames[i].offset, p.wrapperNames[i].length};
+}
+NameText type_name(const AreaPart& p, uint32_t j) {
+  const StructType& t = p.structs[j / 2];
+  return j % 2 == 0 ? NameText{t.name, t.nameLength} : NameText{t.typeName, t.nameLength + 6u};
+}
+NameText callback_name(const AreaPart& p, uint32_t i) { return {p.callbacks[i].name, p.callbacks[i].nameLength}; }
+NameText alias_name(const AreaPart& p, uint32_t i) { return {p.aliases[i].name, p.aliases[i].nameLength}; }
+NameText field_key(uint32_t j) {
+  const FieldName& n = vandrel_field_names[j / 2];
+  return j % 2 == 0 ? NameText{n.keys, n.length + 4} : NameText{n.keys + n.length + 5, n.length + 4};
+}
+
+struct NameList {
+  const void* key;
+  uint32_t count;  // names
+  HashedNames::NameOf name;
 };
+
+template <NameText (*F)(const AreaPart&, uint32_t)>
+NameText name_in_part(const void* part, uint32_t i) {
+  return F(*static_cast<const AreaPart*>(part), i);
+}
+
+NameText field_key_of(const void*, uint32_t j) { return field_key(j); }
+
+// The list of a part's members of one kind (count 0: none hinted).
+NameList names_of(MemberKind kind, const AreaPart& p) {
+  switch (kind) {
+    case MEMBER_CONSTANTS:
+      return {p.constants, p.constantCount, name_in_part<constant_name>};
+    case MEMBER_WRAPPERS:
+      return {p.wrapperNames, p.wrapperCount, name_in_part<wrapper_name>};
+    case MEMBER_TYPES:
+      return {p.structs, 2 * p.structCount, name_in_part<type_name>};
+    case MEMBER_CALLBACKS:
+      return {p.callbacks, p.callbackCount, name_in_part<callback_name>};
+    case MEMBER_ALIASES:
+      return {p.aliases, p.aliasCount, name_in_part<alias_name>};
+    case MEMBER_TYPEDEFS:
+    case MEMBER_KINDS:
+      break;
+  }
+  return {nullptr, 0, nullptr};
+}
+
+NameList field_keys() { return {vandrel_field_names, 2 * vandrel_field_name_count, field_key_of}; }
+
+// The hint for name j of a list: its hash as the helper computed it, or as
+// computed here.
+template <typename Name>
+uint32_t hash_of(const HashedList& hashed, const Prefetch& p, uint32_t j, Name name) {
+  uint32_t h;
+  if (hashed.get(j, &h)) return h;
+  NameText t = name(j);
+  return p.hash(t.s, t.length);
+}
 
 // The same for items whose names, name(i), go into the table at `table`.
 template <typename Name, typename Store>
-void with_hints(lua_State* L, int table, uint32_t n, Name name, Store store) {
+void with_hints(lua_State* L, int table, const NameList& list, Name name, Store store) {
   Prefetch hints(L, table);
-  ahead_of(n, [&](uint32_t i) {
-    Text t = name(i);
-    hints.ahead(t.s, t.length);
-  }, store);
+  HashedList hashed = HashedNames::next(list.key, list.count);
+  ahead_of(list.count, [&](uint32_t i) { hints.ahead(hash_of(hashed, hints, i, name)); }, store);
+}
+
+// Kinds of members, as a step stores them.
+MemberKind kind_of(StepAction action) {
+  switch (action) {
+    case STEP_CONSTANTS:
+      return MEMBER_CONSTANTS;
+    case STEP_WRAPPERS:
+      return MEMBER_WRAPPERS;
+    case STEP_CALLBACKS:
+      return MEMBER_CALLBACKS;
+    case STEP_ALIASES:
+      return MEMBER_ALIASES;
+    default:
+      return MEMBER_KINDS;
+  }
+}
+
+// The helper's walk: every hinted list, in the order registration stores
+// them.
+void walk_names(HashedNames& helper) {
+  NameList keys = field_keys();
+  helper.hash(keys.key, keys.count, nullptr, keys.name);
+  auto each = [&helper](const Area& area, MemberKind kind) {
+    for_parts(area, [&](const AreaPart& part) {
+      NameList list = names_of(kind, part);
+      if (list.name != nullptr) helper.hash(list.key, list.count, &part, list.name);
+    });
+  };
+  for (uint32_t i = 0; i < vandrel_registration_steps; i++) {
+    const RegistrationStep& s = vandrel_registration[i];
+    if (s.action == STEP_AREA) {
+      for (int k = 0; k < MEMBER_KINDS; k++) each(*s.area, static_cast<MemberKind>(k));
+    } else if (kind_of(s.action) != MEMBER_KINDS) {
+      each(*s.area, kind_of(s.action));
+    }
+  }
 }
 
 // t[metamethod] = f; t is an absolute index.
@@ -115,24 +210,18 @@ void begin_registration(lua_State* L) {
   globals = lua_gettop(L);
   lua_createtable(L, static_cast<int>(2 * vandrel_field_name_count), 0);
   keys = lua_gettop(L);
-  Prefetch strings(L, 0);
-  auto hint = [&strings](uint32_t k) {
-    const FieldName& n = vandrel_field_names[k];
-    strings.ahead(n.keys, n.length + 4);
-    strings.ahead(n.keys + n.length + 5, n.length + 4);
-  };
-  ahead_of(vandrel_field_name_count, hint, [L](uint32_t k) {
-    const FieldName& n = vandrel_field_names[k];
-    lua_pushlstring(L, n.keys, n.length + 4);
-    lua_rawseti(L, keys, 2 * k + 1);
-    lua_pushlstring(L, n.keys + n.length + 5, n.length + 4);
-    lua_rawseti(L, keys, 2 * k + 2);
+  // Key j + 1 is field key j: get_<name> and set_<name> of each name.
+  with_hints(L, 0, field_keys(), field_key, [L](uint32_t j) {
+    NameText t = field_key(j);
+    lua_pushlstring(L, t.s, t.length);
+    lua_rawseti(L, keys, j + 1);
   });
   metamethods = lua_gettop(L) + 1;
   for (const char* name : kMetamethods) lua_pushstring(L, name);
 }
 
 void end_registration(lua_State* L) {
+  HashedNames::stop();
   lua_settop(L, globals - 1);
   globals = keys = metamethods = 0;
 }
@@ -189,12 +278,10 @@ void setup_callback(lua_State* L, const CallbackType& t, lua_CFunction ctor) {
 
 void store_constants(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    auto name = [&part](uint32_t i) {
-      return Text{part.names + part.constants[i].name, part.constants[i].nameLength};
-    };
-    with_hints(L, globals, part.constantCount, name, [L, &part, &name](uint32_t i) {
+    auto name = [&part](uint32_t i) { return constant_name(part, i); };
+    with_hints(L, globals, names_of(MEMBER_CONSTANTS, part), name, [L, &part](uint32_t i) {
       const Constant& c = part.constants[i];
-      lua_pushlstring(L, name(i).s, c.nameLength);
+      lua_pushlstring(L, part.names + c.name, c.nameLength);
       switch (c.kind) {
         case CONST_INT:
           lua_pushinteger(L, c.value.i);
@@ -213,11 +300,10 @@ void store_constants(lua_State* L, const Area& area) {
 
 void store_wrappers(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    auto name = [&part](uint32_t i) {
-      return Text{part.names + part.wrapperNames[i].offset, part.wrapperNames[i].length};
-    };
-    with_hints(L, globals, part.wrapperCount, name, [L, &part, &name](uint32_t i) {
-      lua_pushlstring(L, name(i).s, name(i).length);
+    auto name = [&part](uint32_t i) { return wrapper_name(part, i); };
+    with_hints(L, globals, names_of(MEMBER_WRAPPERS, part), name, [L, &part, &name](uint32_t i) {
+      NameText t = name(i);
+      lua_pushlstring(L, t.s, t.length);
       lua_pushcfunction(L, part.wrapperFunctions[i]);
       lua_rawset(L, globals);
     });
@@ -229,12 +315,14 @@ void store_types(lua_State* L, const Area& area) {
     // A type's name goes into the globals and the registry; its name with
     // "(type)" is one more string.
     Prefetch global(L, globals), registry(L, LUA_REGISTRYINDEX), strings(L, 0);
+    NameList list = names_of(MEMBER_TYPES, part);
+    HashedList hashed = HashedNames::next(list.key, list.count);
+    auto name = [&part](uint32_t j) { return type_name(part, j); };
     auto hint = [&](uint32_t i) {
-      const StructType& t = part.structs[i];
-      uint32_t h = global.hash(t.name, t.nameLength);
+      uint32_t h = hash_of(hashed, global, 2 * i, name);
       global.ahead(h);
       registry.ahead(h);
-      strings.ahead(t.typeName, t.nameLength + 6u);
+      strings.ahead(hash_of(hashed, strings, 2 * i + 1, name));
     };
     ahead_of(part.structCount, hint, [L, &part](uint32_t i) {
       setup_struct(L, part.structs[i], part.structFunctions + TYPE_FUNCTIONS * i);
@@ -250,8 +338,8 @@ void store_typedefs(lua_State* L, const Area& area) {
 
 void store_callbacks(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    auto name = [&part](uint32_t i) { return Text{part.callbacks[i].name, part.callbacks[i].nameLength}; };
-    with_hints(L, globals, part.callbackCount, name, [L, &part](uint32_t i) {
+    auto name = [&part](uint32_t i) { return callback_name(part, i); };
+    with_hints(L, globals, names_of(MEMBER_CALLBACKS, part), name, [L, &part](uint32_t i) {
       setup_callback(L, part.callbacks[i], part.callbackFunctions[i]);
     });
   });
@@ -259,22 +347,21 @@ void store_callbacks(lua_State* L, const Area& area) {
 
 void store_aliases(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    auto name = [&part](uint32_t i) { return Text{part.aliases[i].name, part.aliases[i].nameLength}; };
-    with_hints(L, globals, part.aliasCount, name, [L, &part, &name](uint32_t i) {
-      lua_pushlstring(L, name(i).s, name(i).length);
+    auto name = [&part](uint32_t i) { return alias_name(part, i); };
+    with_hints(L, globals, names_of(MEMBER_ALIASES, part), name, [L, &part, &name](uint32_t i) {
+      NameText t = name(i);
+      lua_pushlstring(L, t.s, t.length);
       lua_pushcfunction(L, part.wrapperFunctions[part.aliases[i].wrapper]);
       lua_rawset(L, globals);
     });
   });
 }
 
+const AreaStore kAreaStores[MEMBER_KINDS] = {store_constants, store_wrappers,  store_types,
+                                             store_typedefs,  store_callbacks, store_aliases};
+
 void register_area(lua_State* L, const Area& area) {
-  store_constants(L, area);
-  store_wrappers(L, area);
-  store_types(L, area);
-  store_typedefs(L, area);
-  store_callbacks(L, area);
-  store_aliases(L, area);
+  for (AreaStore store : kAreaStores) store(L, area);
 }
 
 void run_step(lua_State* L, const RegistrationStep& s) {
@@ -304,3 +391,9 @@ void run_step(lua_State* L, const RegistrationStep& s) {
 }
 
 }  // namespace vandrel
+
+// Each struct type has two names to hash, every other global at most one.
+void hash_names_ahead(lua_State* L) {
+  HashedNames::start(L, vandrel::walk_names,
+                     2 * size_t(vandrel_field_name_count) + 2 * size_t(vandrel_global_count));
+}

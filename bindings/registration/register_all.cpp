@@ -2,9 +2,6 @@
 // store one name, the later one wins, so the order is part of the behaviour.
 #include "families.hpp"
 
-extern const vandrel::RegistrationStep vandrel_registration[];
-extern const uint32_t vandrel_registration_steps;
-
 int register_all(lua_State* L) {
   vandrel::begin_registration(L);
   for (uint32_t i = 0; i < vandrel_registration_steps; i++) vandrel::run_step(L, vandrel_registration[i]);

@@ -2,6 +2,19 @@
 -- replaces or drops it works on as with any other memory.
 local t = require("testing")
 
+-- The helpers of start-up have ended: the script's thread is the process's
+-- only one.
+local snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0)
+local entry = THREADENTRY32()
+entry.dwSize = #THREADENTRY32
+local threads, more = 0, Thread32First(snapshot, entry)
+while more and more ~= 0 do
+  if entry.th32OwnerProcessID == GetCurrentProcessId() then threads = threads + 1 end
+  more = Thread32Next(snapshot, entry)
+end
+CloseHandle(snapshot)
+t.eq("one thread", threads, 1)
+
 -- Tables made at start-up that grow: their parts move to the C heap.
 local searchers = package.searchers
 local before = #searchers
@@ -47,3 +60,4 @@ t.eq("values made now", rect.left + rect.bottom, 2)
 t.eq("strings interned at start-up", ("get_" .. "cbSize") == "get_cbSize", true)
 t.check("the collector still runs", collectgarbage("count") > 0)
 t.done()
+
