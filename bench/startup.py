@@ -3,7 +3,8 @@
 
 - wall time from process start to exit for an empty script, vandrel.exe
   against the bare Lua 5.5 interpreter built from the same source by the same
-  toolchain (lua_bare.exe), runs interleaved, medians;
+  toolchain, with Lua's own settings (lua_bare.exe), runs interleaved,
+  medians;
 - start-up by phase (bench_startup.exe: the host's state and libraries, then
   the registration of constants, wrappers, types, typedefs, callback types
   and aliases), medians of each;
@@ -33,8 +34,8 @@ TIMEOUT = 120
 
 def build_benchmarks(build):
     """The benchmark programs are not part of the default build."""
-    subprocess.run(["cmake", "--build", build, "--target", "bench_native", "bench_startup"], check=True,
-                   stdout=subprocess.DEVNULL, timeout=TIMEOUT * 5)
+    subprocess.run(["cmake", "--build", build, "--target", "bench_native", "bench_startup", "lua_bare"],
+                   check=True, stdout=subprocess.DEVNULL, timeout=TIMEOUT * 5)
 
 
 def run_once(wine, argv, env, report=None):

@@ -17,8 +17,14 @@ target_compile_options(lua PRIVATE -O2 -w -flto)
 target_compile_definitions(lua PRIVATE MINSTRTABSIZE=524288)
 target_link_options(lua INTERFACE -flto=auto -O2)
 
-add_executable(lua_bare ${LUA_SOURCE_DIR}/src/lua.c)
-target_link_libraries(lua_bare PRIVATE lua)
+# The bare interpreter that start-up is measured against: Lua as it comes,
+# without the host's settings.
+add_library(lua_stock STATIC EXCLUDE_FROM_ALL ${lua_sources})
+target_include_directories(lua_stock PUBLIC ${LUA_SOURCE_DIR}/src)
+target_compile_options(lua_stock PRIVATE -O2 -w -flto)
+target_link_options(lua_stock INTERFACE -flto=auto -O2)
+add_executable(lua_bare EXCLUDE_FROM_ALL ${LUA_SOURCE_DIR}/src/lua.c)
+target_link_libraries(lua_bare PRIVATE lua_stock)
 
 find_program(HOST_CC NAMES cc gcc REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(LUAC_NATIVE ${CMAKE_BINARY_DIR}/host-tools/luac)
