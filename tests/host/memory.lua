@@ -15,6 +15,26 @@ end
 CloseHandle(snapshot)
 t.eq("one thread", threads, 1)
 
+-- Copies of every short length, and some longer ones, keep every byte.
+local wrong = {}
+for n = 0, 200 do
+  local bytes = {}
+  for i = 1, n do bytes[i] = (i * 7 + n) % 256 end
+  local text = string.char(table.unpack(bytes))
+  local copied = memtostr(text, n)  -- from the string's bytes
+  local joined = table.concat({"", text, ""})
+  for _, s in ipairs({text, copied, joined}) do
+    if #s ~= n then wrong[#wrong + 1] = n .. ": length " .. #s end
+    for i = 1, #s do
+      if s:byte(i) ~= bytes[i] then
+        wrong[#wrong + 1] = n .. ": byte " .. i
+        break
+      end
+    end
+  end
+end
+t.eq("copies of 0 to 200 bytes", table.concat(wrong, ", "), "")
+
 -- Tables made at start-up that grow: their parts move to the C heap.
 local searchers = package.searchers
 local before = #searchers
