@@ -8,6 +8,7 @@
 
 extern "C" {
 #include "lstate.h"
+#include "ltable.h"
 }
 
 namespace {
@@ -71,6 +72,30 @@ void Prefetch::ahead(uint32_t h) {
     const Node* n = static_cast<const Node*>(q.node);
     if (keyiscollectable(n)) prefetch(gckey(n));
   }
+}
+
+ArrayHints::ArrayHints(lua_State* L, int table) {
+  auto* t = static_cast<const Table*>(lua_topointer(L, table));
+  if (t == nullptr || !region::holds(t, sizeof(Table)) || t->array == nullptr) return;
+  uint32_t size = t->asize;
+  // The values lie below `array`, the tags above a word of length hint.
+  const char* block = reinterpret_cast<const char*>(t->array - size);
+  if (!region::holds(block, size * sizeof(Value) + sizeof(unsigned) + size)) return;
+  values_ = reinterpret_cast<const char*>(t->array);
+  tags_ = getArrTag(t, 0);
+  size_ = size;
+}
+
+void ArrayHints::slot(uint32_t k) const {
+  if (k >= size_) return;
+  prefetch(values_ - (k + 1) * sizeof(Value));
+  prefetch(tags_ + k);
+}
+
+void ArrayHints::object(uint32_t k) const {
+  if (k >= size_ || !(tags_[k] & BIT_ISCOLLECTABLE)) return;
+  const void* o = reinterpret_cast<const Value*>(values_ - (k + 1) * sizeof(Value))->gc;
+  if (region::holds(o, sizeof(GCObject))) prefetch(o);
 }
 
 // The helper that hashes ahead. It writes the lists one after the other

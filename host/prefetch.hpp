@@ -52,6 +52,21 @@ class Prefetch {
   uint32_t count_ = 0;
 };
 
+// Hints for reading the values of a table's array part, a[k + 1] for k from
+// 0: first the slot, then (once the slot is in the cache) the object the
+// slot holds.
+class ArrayHints {
+ public:
+  ArrayHints(lua_State* L, int table);
+  void slot(uint32_t k) const;
+  void object(uint32_t k) const;
+
+ private:
+  const char* values_ = nullptr;  // the array's block, as Lua lays it out
+  const unsigned char* tags_ = nullptr;
+  uint32_t size_ = 0;
+};
+
 // The hashes of one list of names, as far as the helper has computed them.
 class HashedList {
  public:

@@ -318,11 +318,24 @@ void store_types(lua_State* L, const Area& area) {
     NameList list = names_of(MEMBER_TYPES, part);
     HashedList hashed = HashedNames::next(list.key, list.count);
     auto name = [&part](uint32_t j) { return type_name(part, j); };
+    // Its field keys: their slots in the key table, then the strings.
+    ArrayHints fieldKeys(L, keys);
     auto hint = [&](uint32_t i) {
       uint32_t h = hash_of(hashed, global, 2 * i, name);
       global.ahead(h);
       registry.ahead(h);
       strings.ahead(hash_of(hashed, strings, 2 * i + 1, name));
+      const StructType& t = part.structs[i];
+      for (uint32_t f = 0; f < t.fieldCount; f++) {
+        fieldKeys.slot(2 * t.fields[f].name);
+        fieldKeys.slot(2 * t.fields[f].name + 1);
+      }
+      if (i < Prefetch::kAhead / 2) return;
+      const StructType& u = part.structs[i - Prefetch::kAhead / 2];
+      for (uint32_t f = 0; f < u.fieldCount; f++) {
+        fieldKeys.object(2 * u.fields[f].name);
+        fieldKeys.object(2 * u.fields[f].name + 1);
+      }
     };
     ahead_of(part.structCount, hint, [L, &part](uint32_t i) {
       setup_struct(L, part.structs[i], part.structFunctions + TYPE_FUNCTIONS * i);
