@@ -38,26 +38,16 @@ void register_timed(lua_State* L, const vandrel::Area& area) {
   }
 }
 
-// The phase of a step that stores one kind of member.
+// The phase of a step that is not an area's registrar.
 Phase phase_of(vandrel::StepAction action) {
-  using namespace vandrel;
   switch (action) {
-    case STEP_CONSTANTS:
-      return CONSTANTS;
-    case STEP_WRAPPERS:
-      return WRAPPERS;
-    case STEP_CALLBACKS:
-      return CALLBACKS;
-    case STEP_ALIASES:
-      return ALIASES;
-    case STEP_STRUCT:
+    case vandrel::STEP_STRUCT:
       return TYPES;
-    case STEP_TYPEDEF:
+    case vandrel::STEP_TYPEDEF:
       return TYPEDEFS;
-    case STEP_AREA:
-      break;
+    default:
+      return static_cast<Phase>(member_phase(vandrel::step_kind(action)));
   }
-  return STATE;
 }
 
 }  // namespace

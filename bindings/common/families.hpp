@@ -192,6 +192,8 @@ enum MemberKind {
 };
 using AreaStore = void (*)(lua_State* L, const Area& area);
 extern const AreaStore kAreaStores[MEMBER_KINDS];
+// The kind of members a step stores (MEMBER_KINDS: not one kind).
+MemberKind step_kind(StepAction action);
 
 // Registration (registrar.cpp). Between begin_registration and
 // end_registration the stack holds what every step uses: the globals table,

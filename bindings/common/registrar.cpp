@@ -12,6 +12,22 @@
 #include "prefetch.hpp"
 
 namespace vandrel {
+
+MemberKind step_kind(StepAction action) {
+  switch (action) {
+    case STEP_CONSTANTS:
+      return MEMBER_CONSTANTS;
+    case STEP_WRAPPERS:
+      return MEMBER_WRAPPERS;
+    case STEP_CALLBACKS:
+      return MEMBER_CALLBACKS;
+    case STEP_ALIASES:
+      return MEMBER_ALIASES;
+    default:
+      return MEMBER_KINDS;
+  }
+}
+
 namespace {
 
 // Stack slots from begin_registration on.
@@ -114,22 +130,6 @@ void with_hints(lua_State* L, int table, const NameList& list, Name name, Store 
   ahead_of(list.count, [&](uint32_t i) { hints.ahead(hash_of(hashed, hints, i, name)); }, store);
 }
 
-// Kinds of members, as a step stores them.
-MemberKind kind_of(StepAction action) {
-  switch (action) {
-    case STEP_CONSTANTS:
-      return MEMBER_CONSTANTS;
-    case STEP_WRAPPERS:
-      return MEMBER_WRAPPERS;
-    case STEP_CALLBACKS:
-      return MEMBER_CALLBACKS;
-    case STEP_ALIASES:
-      return MEMBER_ALIASES;
-    default:
-      return MEMBER_KINDS;
-  }
-}
-
 // The helper's walk: every hinted list, in the order registration stores
 // them.
 void walk_names(HashedNames& helper) {
@@ -145,8 +145,8 @@ void walk_names(HashedNames& helper) {
     const RegistrationStep& s = vandrel_registration[i];
     if (s.action == STEP_AREA) {
       for (int k = 0; k < MEMBER_KINDS; k++) each(*s.area, static_cast<MemberKind>(k));
-    } else if (kind_of(s.action) != MEMBER_KINDS) {
-      each(*s.area, kind_of(s.action));
+    } else if (step_kind(s.action) != MEMBER_KINDS) {
+      each(*s.area, step_kind(s.action));
     }
   }
 }
@@ -382,23 +382,14 @@ void run_step(lua_State* L, const RegistrationStep& s) {
     case STEP_AREA:
       register_area(L, *s.area);
       break;
-    case STEP_CONSTANTS:
-      store_constants(L, *s.area);
-      break;
-    case STEP_WRAPPERS:
-      store_wrappers(L, *s.area);
-      break;
-    case STEP_CALLBACKS:
-      store_callbacks(L, *s.area);
-      break;
-    case STEP_ALIASES:
-      store_aliases(L, *s.area);
-      break;
     case STEP_STRUCT:
       setup_struct(L, s.part->structs[s.index], s.part->structFunctions + TYPE_FUNCTIONS * s.index);
       break;
     case STEP_TYPEDEF:
       setup_typedef(L, s.part->typedefs[s.index], s.part->typedefFunctions[s.index]);
+      break;
+    default:  // one kind of the area's members
+      kAreaStores[step_kind(s.action)](L, *s.area);
       break;
   }
 }
