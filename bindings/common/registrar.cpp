@@ -57,9 +57,9 @@ void ahead_of(uint32_t n, Hint hint, Store store) {
 }
 
 // The lists of names that registration stores with hints, each known by its
-// table: a part's constants, wrappers, struct types (two names each: the
-// name and the name with "(type)"), callback types and aliases, and the
-// field keys (two each).
+// table: a part's constants, wrappers, struct and typedef types (two names
+// each: the name and the name with "(type)"), callback types and aliases,
+// and the field keys (two each).
 NameText constant_name(const AreaPart& p, uint32_t i) {
   return {p.names + p.constants[i].name, p.constants[i].nameLength};
 }
@@ -68,6 +68,10 @@ NameText wrapper_name(const AreaPart& p, uint32_t i) {
 }
 NameText type_name(const AreaPart& p, uint32_t j) {
   const StructType& t = p.structs[j / 2];
+  return j % 2 == 0 ? NameText{t.name, t.nameLength} : NameText{t.typeName, t.nameLength + 6u};
+}
+NameText typedef_name(const AreaPart& p, uint32_t j) {
+  const TypedefType& t = p.typedefs[j / 2];
   return j % 2 == 0 ? NameText{t.name, t.nameLength} : NameText{t.typeName, t.nameLength + 6u};
 }
 NameText callback_name(const AreaPart& p, uint32_t i) { return {p.callbacks[i].name, p.callbacks[i].nameLength}; }
@@ -90,7 +94,7 @@ NameText name_in_part(const void* part, uint32_t i) {
 
 NameText field_key_of(const void*, uint32_t j) { return field_key(j); }
 
-// The list of a part's members of one kind (count 0: none hinted).
+// The list of a part's members of one kind.
 NameList names_of(MemberKind kind, const AreaPart& p) {
   switch (kind) {
     case MEMBER_CONSTANTS:
@@ -99,11 +103,12 @@ NameList names_of(MemberKind kind, const AreaPart& p) {
       return {p.wrapperNames, p.wrapperCount, name_in_part<wrapper_name>};
     case MEMBER_TYPES:
       return {p.structs, 2 * p.structCount, name_in_part<type_name>};
+    case MEMBER_TYPEDEFS:
+      return {p.typedefs, 2 * p.typedefCount, name_in_part<typedef_name>};
     case MEMBER_CALLBACKS:
       return {p.callbacks, p.callbackCount, name_in_part<callback_name>};
     case MEMBER_ALIASES:
       return {p.aliases, p.aliasCount, name_in_part<alias_name>};
-    case MEMBER_TYPEDEFS:
     case MEMBER_KINDS:
       break;
   }
@@ -310,21 +315,36 @@ void store_wrappers(lua_State* L, const Area& area) {
   });
 }
 
+namespace {
+
+// The hints for a part's struct or typedef types: a type's name goes into
+// the globals and the registry; its name with "(type)" is one more string.
+struct TypeHints {
+  TypeHints(lua_State* L, const NameList& list)
+      : global(L, globals), registry(L, LUA_REGISTRYINDEX), strings(L, 0),
+        hashed(HashedNames::next(list.key, list.count)) {}
+  // Type i, whose names are name(2i) and name(2i + 1).
+  template <typename Name>
+  void ahead(uint32_t i, Name name) {
+    uint32_t h = hash_of(hashed, global, 2 * i, name);
+    global.ahead(h);
+    registry.ahead(h);
+    strings.ahead(hash_of(hashed, strings, 2 * i + 1, name));
+  }
+  Prefetch global, registry, strings;
+  HashedList hashed;
+};
+
+}  // namespace
+
 void store_types(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    // A type's name goes into the globals and the registry; its name with
-    // "(type)" is one more string.
-    Prefetch global(L, globals), registry(L, LUA_REGISTRYINDEX), strings(L, 0);
-    NameList list = names_of(MEMBER_TYPES, part);
-    HashedList hashed = HashedNames::next(list.key, list.count);
+    TypeHints types(L, names_of(MEMBER_TYPES, part));
     auto name = [&part](uint32_t j) { return type_name(part, j); };
     // Its field keys: their slots in the key table, then the strings.
     ArrayHints fieldKeys(L, keys);
     auto hint = [&](uint32_t i) {
-      uint32_t h = hash_of(hashed, global, 2 * i, name);
-      global.ahead(h);
-      registry.ahead(h);
-      strings.ahead(hash_of(hashed, strings, 2 * i + 1, name));
+      types.ahead(i, name);
       const StructType& t = part.structs[i];
       for (uint32_t f = 0; f < t.fieldCount; f++) {
         fieldKeys.slot(2 * t.fields[f].name);
@@ -345,14 +365,27 @@ void store_types(lua_State* L, const Area& area) {
 
 void store_typedefs(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    for (uint32_t i = 0; i < part.typedefCount; i++) setup_typedef(L, part.typedefs[i], part.typedefFunctions[i]);
+    TypeHints types(L, names_of(MEMBER_TYPEDEFS, part));
+    auto name = [&part](uint32_t j) { return typedef_name(part, j); };
+    ahead_of(part.typedefCount, [&](uint32_t i) { types.ahead(i, name); }, [L, &part](uint32_t i) {
+      setup_typedef(L, part.typedefs[i], part.typedefFunctions[i]);
+    });
   });
 }
 
 void store_callbacks(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
+    // A callback type's name goes into the globals and the registry.
+    Prefetch global(L, globals), registry(L, LUA_REGISTRYINDEX);
+    NameList list = names_of(MEMBER_CALLBACKS, part);
+    HashedList hashed = HashedNames::next(list.key, list.count);
     auto name = [&part](uint32_t i) { return callback_name(part, i); };
-    with_hints(L, globals, names_of(MEMBER_CALLBACKS, part), name, [L, &part](uint32_t i) {
+    auto hint = [&](uint32_t i) {
+      uint32_t h = hash_of(hashed, global, i, name);
+      global.ahead(h);
+      registry.ahead(h);
+    };
+    ahead_of(part.callbackCount, hint, [L, &part](uint32_t i) {
       setup_callback(L, part.callbacks[i], part.callbackFunctions[i]);
     });
   });
