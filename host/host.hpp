@@ -51,5 +51,7 @@ int register_all(lua_State* L);
 // (bindings/common/registrar.cpp): cache hints only.
 void hash_names_ahead(lua_State* L);
 
-// How many globals the standard libraries and the bindings store.
+// How many globals the standard libraries and the bindings store, and how
+// many metatables the bindings put in the registry.
 extern const int vandrel_global_count;
+extern const int vandrel_metatable_count;
