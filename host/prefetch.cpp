@@ -13,8 +13,7 @@ extern "C" {
 
 namespace {
 
-// An explicit instruction: the compiler may drop __builtin_prefetch.
-inline void prefetch(const void* p) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p))); }
+inline void prefetch(const void* p) { prefetch_line(p); }
 
 // As Lua hashes a string.
 uint32_t lua_hash(uint32_t seed, const char* s, size_t length) {

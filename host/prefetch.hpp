@@ -15,6 +15,9 @@
 
 #include <lua.hpp>
 
+// Brings the cache line at p in (a hint: p is not read).
+inline void prefetch_line(const void* p) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p))); }
+
 // A name as a store pushes it.
 struct NameText {
   const char* s;

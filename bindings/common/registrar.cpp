@@ -362,14 +362,18 @@ void store_types(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
     TypeHints types(L, names_of(MEMBER_TYPES, part));
     auto name = [&part](uint32_t j) { return type_name(part, j); };
-    // Its field keys: their slots in the key table, then the strings.
+    // Its fields: their accessors, and their keys' slots in the key table,
+    // then the key strings.
     ArrayHints fieldKeys(L, keys);
     auto hint = [&](uint32_t i) {
       types.ahead(i, name);
       const StructType& t = part.structs[i];
       for (uint32_t f = 0; f < t.fieldCount; f++) {
-        fieldKeys.slot(2 * t.fields[f].name);
-        fieldKeys.slot(2 * t.fields[f].name + 1);
+        const Field& field = t.fields[f];
+        fieldKeys.slot(2 * field.name);
+        fieldKeys.slot(2 * field.name + 1);
+        prefetch_line(&vandrel_accessors[field.get]);
+        prefetch_line(&vandrel_accessors[field.set]);
       }
       if (i < Prefetch::kAhead / 2) return;
       const StructType& u = part.structs[i - Prefetch::kAhead / 2];
