@@ -65,11 +65,13 @@ void Prefetch::ahead(uint32_t h) {
   // compares or rehashes.
   if (count_ <= kAhead / 2) return;
   const Pending& q = pending_[(count_ - 1 - kAhead / 2) % kAhead];
-  const void* first = *static_cast<const void* const*>(q.bucket);
-  if (first != nullptr) prefetch(first);
+  // (The line of the string's length and next string, and the line of the
+  // key's hash: a string that starts late in a line has them in the next.)
+  const char* first = *static_cast<const char* const*>(q.bucket);
+  if (first != nullptr) prefetch(first + offsetof(TString, u));
   if (q.node != nullptr) {
     const Node* n = static_cast<const Node*>(q.node);
-    if (keyiscollectable(n)) prefetch(gckey(n));
+    if (keyiscollectable(n)) prefetch(reinterpret_cast<const char*>(gckey(n)) + offsetof(TString, hash));
   }
 }
 
