@@ -14,46 +14,31 @@
 #include <cstring>
 #include <type_traits>
 
-#include "families.hpp"
+#include "invoke.hpp"
 
 namespace vandrel {
 
-// Argument kinds: the native type and how it is pushed.
+// Argument kinds: the native type and how it is pushed, as a wrapper pushes
+// a result of the kind.
 namespace param {
 
-struct X64 {
-  using type = uint64_t;
-  static void push(lua_State* L, type v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
-};
-template <typename T>
-struct Integer {
-  using type = T;
-  static void push(lua_State* L, type v) { lua_pushinteger(L, v); }
-};
-using I32 = Integer<int32_t>;
-using U32 = Integer<uint32_t>;
-using U16 = Integer<uint16_t>;
-using U8 = Integer<uint8_t>;
-using I8 = Integer<int8_t>;
-struct Bool {
-  using type = int32_t;
-  static void push(lua_State* L, type v) { lua_pushboolean(L, v != 0); }
-};
-struct Boolean8 {
-  using type = uint8_t;
-  static void push(lua_State* L, type v) { lua_pushboolean(L, v != 0); }
-};
-struct F64 {
-  using type = double;
-  static void push(lua_State* L, type v) { lua_pushnumber(L, v); }
-};
+using X64 = res::Int<uint64_t>;
+using I32 = res::I32;
+using U32 = res::U32;
+using U16 = res::U16;
+using U8 = res::U8;
+using I8 = res::I8;
+using Bool = res::Bool;
+using Boolean8 = res::Boolean8;
+using F64 = res::F64;
+
 // A structure by value: 8 bytes arrive in their register or slot, any other
 // size as the address of the caller's copy. Either way the script gets a
 // copy of its own.
 template <int N>
 struct S {
-  using type = std::conditional_t<N == 8, uint64_t, const void*>;
-  static void push(lua_State* L, type v) {
+  using native = std::conditional_t<N == 8, uint64_t, const void*>;
+  static void push(lua_State* L, native v) {
     void* copy = lua_newuserdatauv(L, N, 0);
     if constexpr (N == 8)
       std::memcpy(copy, &v, 8);
@@ -70,13 +55,13 @@ struct S {
 namespace ret {
 
 struct Void {
-  using type = void;
+  using native = void;
 };
 template <typename T>
 struct Integer {
-  using type = T;
-  static constexpr type failure{};
-  static type get(lua_State* L) { return static_cast<T>(lua_tointegerx(L, -1, nullptr)); }
+  using native = T;
+  static constexpr native failure{};
+  static native get(lua_State* L) { return static_cast<T>(lua_tointegerx(L, -1, nullptr)); }
 };
 using I32 = Integer<int32_t>;
 using I64 = Integer<int64_t>;
@@ -85,27 +70,27 @@ using U8 = Integer<uint8_t>;
 // The status of an access check (RPC_IF_CALLBACK_FN and the like): a check
 // that fails refuses, RPC_S_ACCESS_DENIED, instead of granting with 0.
 struct I32_denied : I32 {
-  static constexpr type failure = 5;
+  static constexpr native failure = 5;
 };
 struct Cbool {
-  using type = bool;
-  static constexpr type failure{};
-  static type get(lua_State* L) { return lua_tointegerx(L, -1, nullptr) != 0; }
+  using native = bool;
+  static constexpr native failure{};
+  static native get(lua_State* L) { return lua_tointegerx(L, -1, nullptr) != 0; }
 };
 struct Bool {
-  using type = int32_t;
-  static constexpr type failure{};
-  static type get(lua_State* L) { return lua_toboolean(L, -1) ? 1 : 0; }
+  using native = int32_t;
+  static constexpr native failure{};
+  static native get(lua_State* L) { return lua_toboolean(L, -1) ? 1 : 0; }
 };
 struct Boolean8 {
-  using type = uint8_t;
-  static constexpr type failure{};
-  static type get(lua_State* L) { return lua_toboolean(L, -1) ? 1 : 0; }
+  using native = uint8_t;
+  static constexpr native failure{};
+  static native get(lua_State* L) { return lua_toboolean(L, -1) ? 1 : 0; }
 };
 struct Ptr {
-  using type = void*;
-  static constexpr type failure{};
-  static type get(lua_State* L) { return luaW_topointer(L, -1); }
+  using native = void*;
+  static constexpr native failure{};
+  static native get(lua_State* L) { return luaW_topointer(L, -1); }
 };
 
 }  // namespace ret
@@ -114,12 +99,12 @@ struct Ptr {
 lua_State* callback_state(lua_State* L);
 
 template <typename R, typename... A>
-typename R::type trampoline(typename A::type... args) {
+typename R::native trampoline(typename A::native... args) {
   // Both values first: a callback entered later overwrites them.
   lua_State* L = callbackState;
   lua_Integer ref = callbackRef;
   constexpr int n = sizeof...(A);
-  constexpr bool results = !std::is_void_v<typename R::type>;
+  constexpr bool results = !std::is_void_v<typename R::native>;
   // The Lua state belongs to the script's thread; a call from any other
   // thread gets the failure result without running Lua.
   if (GetCurrentThreadId() != luaW_scriptThread) {
@@ -136,7 +121,7 @@ typename R::type trampoline(typename A::type... args) {
     // After a failure the top holds the error object, whatever the handler
     // did; the callback answers as for a failed call, not by converting it.
     int status = lua_pcallk(L, n, 1, -(n + 2), 0, nullptr);
-    typename R::type result = status == LUA_OK ? R::get(L) : R::failure;
+    typename R::native result = status == LUA_OK ? R::get(L) : R::failure;
     lua_settop(L, top);
     return result;
   } else {
