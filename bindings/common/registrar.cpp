@@ -282,7 +282,7 @@ void setup_struct(lua_State* L, const StructType& t, const lua_CFunction* fns) {
 void setup_typedef(lua_State* L, const TypedefType& t, lua_CFunction ctor) {
   lua_pushlstring(L, t.name, t.nameLength);
   int name = lua_gettop(L);
-  int mt = new_metatable(L, name, 2);  // as luaL_newmetatable makes it
+  int mt = new_metatable(L, name, 4);  // __name and the three below
   set_type_object(L, mt, t.typeName, t.nameLength + 6u, vandrel_lengths[t.len], ctor);
   const ElementFunctions& e = element_functions(t.element);
   set(L, mt, INDEX, e.index);
