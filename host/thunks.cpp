@@ -56,8 +56,9 @@ void* luaW_newcallback(void* trampoline, lua_State* L) {
     luaL_error(L,
                "more than 78 callbacks allocated; file a feature request to help me "
                "understand why you'd even need this many");
-  // A coroutine's state stays allocated for as long as a thunk names it, so
-  // that a trampoline can always ask it whether it can take a call.
+  // A coroutine's state stays allocated for as long as a thunk names it: a
+  // trampoline tells the coroutine by its address, which no later coroutine
+  // may take.
   if (!lua_pushthread(L)) luaL_ref(L, LUA_REGISTRYINDEX);
   else lua_settop(L, -2);
 

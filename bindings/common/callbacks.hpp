@@ -95,9 +95,6 @@ struct Ptr {
 
 }  // namespace ret
 
-// The state a callback made on the coroutine L runs on (callbacks.cpp).
-lua_State* callback_state(lua_State* L);
-
 template <typename R, typename... A>
 typename R::native trampoline(typename A::native... args) {
   // Both values first: a callback entered later overwrites them.
@@ -111,7 +108,11 @@ typename R::native trampoline(typename A::native... args) {
     if constexpr (results) return R::failure;
     else return;
   }
-  if (L != luaW_mainState) L = callback_state(L);
+  // A callback made on a coroutine runs there only while that coroutine is
+  // the running one, which is while it makes the native call that entered
+  // the callback; in every other case (normal, suspended, dead) its state
+  // cannot take the call, and the main state does.
+  if (L != luaW_mainState && L != nativeCallState) L = luaW_mainState;
   int top = lua_gettop(L);
   lua_checkstack(L, n + 2);
   lua_rawgeti(L, LUA_REGISTRYINDEX, errorHandlerRef);

@@ -37,6 +37,11 @@ struct Wrapper {
   const char* missingFunction;
 };
 
+// The state that made the innermost native call in progress: each wrapper
+// sets it around its call and puts back what it found. A callback entered
+// during that call knows from it which coroutine is the running one.
+extern lua_State* nativeCallState;
+
 // Constants.
 
 enum ConstantKind : uint8_t { CONST_INT, CONST_FLOAT, CONST_POINTER };

@@ -6,6 +6,8 @@
 
 namespace vandrel {
 
+lua_State* nativeCallState;
+
 void* resolve_export(lua_State* L, Wrapper* w) {
   if (!w->moduleResolved) {
     Library* lib = w->library;

@@ -164,8 +164,8 @@ local calls, reported = count_windows(function() error("enumeration failed") end
 t.eq("EnumWindows with a failing callback visits one window", calls, 1)
 t.eq("and reports the error once", reported, 1)
 
--- Callbacks made inside a coroutine: on the coroutine while it is running
--- or normal, on the main state once it is suspended or dead.
+-- Callbacks made inside a coroutine: on the coroutine while it is the
+-- running one (it makes the native call), on the main state otherwise.
 local main = coroutine.running()
 local function made_in_coroutine(after)
   local cb
@@ -188,21 +188,59 @@ t.eq("coroutine dead: runs on the main state", call(cb, nil, 5, 0, 0), 1)
 cb = made_in_coroutine("error")
 t.eq("coroutine dead by an error: runs on the main state", call(cb, nil, 5, 0, 0), 1)
 cb, co = made_in_coroutine("return")
+local weak = setmetatable({co}, {__mode = "v"})
 co = nil
 collectgarbage()
 collectgarbage()
-t.eq("coroutine ended and collected: runs on the main state", call(cb, nil, 6, 0, 0), 1)
--- Normal: the coroutine that made the callback resumed another, which
--- makes the native call.
-local outer_co, inner_result
-outer_co = coroutine.create(function()
+t.check("a coroutine that made a callback survives a full collection", weak[1] ~= nil)
+t.eq("coroutine ended: runs on the main state", call(cb, nil, 6, 0, 0), 1)
+local on_main = WNDPROC(function() return coroutine.running() == main and 1 or 2 end)
+co = coroutine.create(function() return call(on_main, nil, 0, 0, 0) end)
+t.eq("made on the main state, called from a coroutine: runs on the main state",
+  ({coroutine.resume(co)})[2], 1)
+-- From a callback already running on the coroutine, a native call it makes
+-- runs the coroutine's callbacks there too.
+co = coroutine.create(function()
   local me = coroutine.running()
-  local here = WNDPROC(function() return coroutine.running() == me and 2 or 3 end)
-  local inner_co = coroutine.create(function() inner_result = call(here, nil, 0, 0, 0) end)
-  coroutine.resume(inner_co)
+  local inner = WNDPROC(function() return coroutine.running() == me and 4 or 5 end)
+  local outer = WNDPROC(function() return call(inner, nil, 0, 0, 0) end)
+  return call(outer, nil, 0, 0, 0)
 end)
-coroutine.resume(outer_co)
-t.eq("coroutine normal: runs on that coroutine", inner_result, 2)
+t.eq("called from its callback: runs on that coroutine", ({coroutine.resume(co)})[2], 4)
+
+-- Normal: the coroutine that made the callback has resumed another, which
+-- makes the native call. The callback runs on the main state, where the
+-- normal coroutine cannot be closed; both coroutines go on afterwards.
+local log = {}
+local reported = #errors
+local outer_co
+outer_co = coroutine.create(function()
+  local here = WNDPROC(function()
+    log.main = ({coroutine.running()})[2]
+    coroutine.close(outer_co)
+    log.closed = true
+    return 9
+  end)
+  local inner_co = coroutine.create(function()
+    log.result = call(here, nil, 0, 0, 0)
+    coroutine.yield()
+    log.inner = "finished"
+  end)
+  coroutine.resume(inner_co)
+  coroutine.yield(inner_co)
+  log.outer = "finished"
+end)
+local _, inner_co = coroutine.resume(outer_co)
+t.eq("coroutine normal: runs on the main state", log.main, true)
+t.check("closing the normal coroutine raises", errors[#errors]:find(":%d+: cannot close a normal coroutine$"),
+  errors[#errors])
+t.eq("reported once", #errors, reported + 1)
+t.eq("and the callback answers 0", log.result, 0)
+t.eq("nothing after the error ran", log.closed, nil)
+t.check("the inner coroutine resumes", coroutine.resume(inner_co))
+t.check("the outer coroutine resumes", coroutine.resume(outer_co))
+t.eq("both finish", (log.inner or "") .. " " .. (log.outer or ""), "finished finished")
+t.eq("and are dead", coroutine.status(inner_co) .. " " .. coroutine.status(outer_co), "dead dead")
 
 -- The stack below a callback is left as it was: the wrapper's arguments
 -- stay anchored, nested callbacks included.
