@@ -112,7 +112,8 @@ typename R::native trampoline(typename A::native... args) {
   // the running one, which is while it makes the native call that entered
   // the callback; in every other case (normal, suspended, dead) its state
   // cannot take the call, and the main state does.
-  if (L != luaW_mainState && L != nativeCallState) L = luaW_mainState;
+  lua_State* caller = nativeCallState;
+  if (L != luaW_mainState && L != caller) L = luaW_mainState;
   int top = lua_gettop(L);
   lua_checkstack(L, n + 2);
   lua_rawgeti(L, LUA_REGISTRYINDEX, errorHandlerRef);
@@ -124,10 +125,12 @@ typename R::native trampoline(typename A::native... args) {
     int status = lua_pcallk(L, n, 1, -(n + 2), 0, nullptr);
     typename R::native result = status == LUA_OK ? R::get(L) : R::failure;
     lua_settop(L, top);
+    nativeCallState = caller;
     return result;
   } else {
     lua_pcallk(L, n, 0, -(n + 2), 0, nullptr);
     lua_settop(L, top);
+    nativeCallState = caller;
   }
 }
 

@@ -138,18 +138,14 @@ template <typename R, typename... A, size_t... I>
 int invoke(lua_State* L, Wrapper* w, std::index_sequence<I...>) {
   void* proc = export_of(L, w);
   Arguments<std::index_sequence<I...>, typename A::native...> args{{A::get(L, static_cast<int>(I) + 1)}...};
-  lua_State* outer = nativeCallState;
   nativeCallState = L;
   if constexpr (std::is_same_v<R, res::Void>) {
     using Fn = void (*)(typename A::native...);
     reinterpret_cast<Fn>(proc)(static_cast<Slot<I, typename A::native>&>(args).value...);
-    nativeCallState = outer;
     return 0;
   } else {
     using Fn = typename R::native (*)(typename A::native...);
-    typename R::native result = reinterpret_cast<Fn>(proc)(static_cast<Slot<I, typename A::native>&>(args).value...);
-    nativeCallState = outer;
-    R::push(L, result);
+    R::push(L, reinterpret_cast<Fn>(proc)(static_cast<Slot<I, typename A::native>&>(args).value...));
     return 1;
   }
 }
