@@ -8,7 +8,7 @@
 
 #include "families.hpp"
 #include "region.hpp"
-
+#include "register_all.hpp"
 
 namespace {
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   using namespace vandrel;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&mark);
-  lua_State* L = luaW_newstate();
+  lua_State* L = luaW_newstate(vandrel_global_count, hash_names_ahead);
   lap(STATE);
   begin_registration(L);
   lap(KEYS);

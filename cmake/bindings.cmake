@@ -40,7 +40,7 @@ add_library(vandrel_families OBJECT
   bindings/common/typedefs.cpp
   bindings/common/callbacks.cpp
   bindings/common/registrar.cpp)
-target_include_directories(vandrel_families PUBLIC bindings/common host)
+target_include_directories(vandrel_families PUBLIC bindings/common bindings/registration host)
 target_link_libraries(vandrel_families PUBLIC lua)
 # The hot paths are optimised together with the Lua API they call.
 set_source_files_properties(bindings/common/wrappers.cpp bindings/common/accessors.cpp

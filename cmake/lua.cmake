@@ -9,6 +9,25 @@ foreach(name IN LISTS lua_core lua_libs)
   list(APPEND lua_sources ${LUA_SOURCE_DIR}/src/${name}.c)
 endforeach()
 
+# The Lua release that the start-up hints' copies of Lua's private rules
+# (host/prefetch.cpp) were verified with. On any other the hints check
+# themselves as the state is made, and switch off where Lua differs; the
+# host_hints test says which.
+set(VANDREL_HINTS_LUA_RELEASE 5.5.1)
+file(STRINGS ${LUA_SOURCE_DIR}/src/lua.h lua_version_lines REGEX "^#define LUA_VERSION_(MAJOR|MINOR|RELEASE)_N")
+foreach(part MAJOR MINOR RELEASE)
+  string(REGEX REPLACE ".*LUA_VERSION_${part}_N[ \t]+([0-9]+).*" "\\1" lua_${part} "${lua_version_lines}")
+endforeach()
+set(LUA_RELEASE ${lua_MAJOR}.${lua_MINOR}.${lua_RELEASE})
+if(NOT LUA_RELEASE STREQUAL VANDREL_HINTS_LUA_RELEASE)
+  message(NOTICE "vandrel: Lua ${LUA_RELEASE}, not ${VANDREL_HINTS_LUA_RELEASE}, which the start-up hints were verified with: they switch off if its string hash or key placement differs (test host_hints)")
+endif()
+string(REPLACE "." ";" hints_release "${VANDREL_HINTS_LUA_RELEASE}")
+list(GET hints_release 0 hints_major)
+list(GET hints_release 1 hints_minor)
+list(GET hints_release 2 hints_patch)
+math(EXPR VANDREL_HINTS_LUA_RELEASE_NUM "${hints_major} * 10000 + ${hints_minor} * 100 + ${hints_patch}")
+
 add_library(lua STATIC ${lua_sources})
 target_include_directories(lua PUBLIC ${LUA_SOURCE_DIR}/src)
 target_compile_options(lua PRIVATE -O2 -w -flto)

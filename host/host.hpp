@@ -40,18 +40,7 @@ int luaW_memtostr(lua_State* L);      // the global memtostr
 void luaW_openconsole();
 
 // A new state on the start-up allocator, warnings off, the collector stopped
-// until the script runs, a globals table sized for the bindings and the
-// standard libraries open.
-lua_State* luaW_newstate();
-
-// Fills the globals table with every binding (bindings/registration).
-int register_all(lua_State* L);
-
-// Starts hashing, on a helper thread, the names that register_all will store
-// (bindings/common/registrar.cpp): cache hints only.
-void hash_names_ahead(lua_State* L);
-
-// How many globals the standard libraries and the bindings store, and how
-// many metatables the bindings put in the registry.
-extern const int vandrel_global_count;
-extern const int vandrel_metatable_count;
+// until the script runs, a globals table with room for `globals` entries and
+// the standard libraries open; `made` runs as soon as the state exists,
+// before the libraries open.
+lua_State* luaW_newstate(int globals, void (*made)(lua_State* L));

@@ -7,7 +7,7 @@
 
 #include "host.hpp"
 #include "region.hpp"
-
+#include "register_all.hpp"
 
 namespace {
 
@@ -56,7 +56,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInst, PWSTR pCmdLine, in
   DWORD boot_size = SizeofResource(self, boot_res);
   const char* boot = static_cast<const char*>(LockResource(boot_handle));
 
-  lua_State* L = luaW_newstate();
+  lua_State* L = luaW_newstate(vandrel_global_count, hash_names_ahead);
   if (L == nullptr) return 1;
   luaW_mainState = L;
 

@@ -15,12 +15,7 @@ namespace {
 
 inline void prefetch(const void* p) { prefetch_line(p); }
 
-// As Lua hashes a string.
-uint32_t lua_hash(uint32_t seed, const char* s, size_t length) {
-  uint32_t h = seed ^ static_cast<uint32_t>(length);
-  for (size_t l = length; l > 0; l--) h ^= (h << 5) + (h >> 2) + static_cast<unsigned char>(s[l - 1]);
-  return h;
-}
+bool hintsOn;
 
 // The state's global part, when it lies in the region (else null).
 const global_State* global_of(lua_State* L) {
@@ -29,14 +24,63 @@ const global_State* global_of(lua_State* L) {
   return region::holds(g, sizeof(global_State)) ? g : nullptr;
 }
 
+const Table* table_at(lua_State* L, int idx) {
+  auto* t = static_cast<const Table*>(lua_topointer(L, idx));
+  return t != nullptr && region::holds(t, sizeof(Table)) ? t : nullptr;
+}
+
+// A short string of this Lua, the string on top of L: its hash is the one
+// the copy computes, and it lies in the bucket of that hash.
+bool string_agrees(lua_State* L, const global_State* g, const char* s, size_t length) {
+  auto* ts = static_cast<const TString*>(lua_topointer(L, -1));
+  if (ts == nullptr || ts->tt != LUA_VSHRSTR) return false;
+  uint32_t h = string_hash(g->seed, s, length);
+  if (ts->hash != h) return false;
+  for (const TString* in = g->strt.hash[lmod(h, g->strt.size)]; in != nullptr; in = in->u.hnext)
+    if (in == ts) return true;
+  return false;
+}
+
 }  // namespace
 
+// As luaS_hash; check_hints compares it with the hashes Lua stores.
+uint32_t string_hash(uint32_t seed, const char* s, size_t length) {
+  uint32_t h = seed ^ static_cast<uint32_t>(length);
+  for (size_t l = length; l > 0; l--) h ^= (h << 5) + (h >> 2) + static_cast<unsigned char>(s[l - 1]);
+  return h;
+}
+
+bool check_hints(lua_State* L) {
+  hintsOn = false;
+  const global_State* g = global_of(L);
+  if (g == nullptr) return false;
+  int top = lua_gettop(L);
+  static const char kName[] = "vandrel";
+  lua_createtable(L, 0, 1);
+  lua_pushlstring(L, kName, sizeof kName - 1);
+  auto* key = static_cast<const TString*>(lua_topointer(L, -1));
+  bool agree = string_agrees(L, g, kName, sizeof kName - 1);
+  // Alone in a table, the key lies at its main position.
+  lua_pushboolean(L, 1);
+  lua_rawset(L, -3);
+  const Table* t = table_at(L, -1);
+  if (agree && t != nullptr) {
+    const Node* n = gnode(t, lmod(key->hash, sizenode(t)));
+    agree = keyisshrstr(n) && keystrval(n) == key;
+  }
+  lua_settop(L, top);
+  hintsOn = agree;
+  return agree;
+}
+
+bool hints_on() { return hintsOn; }
+
 uint32_t Prefetch::hash(const char* s, size_t length) const {
-  return buckets_ == nullptr ? 0 : lua_hash(seed_, s, length);
+  return buckets_ == nullptr ? 0 : string_hash(seed_, s, length);
 }
 
 Prefetch::Prefetch(lua_State* L, int table) {
-  const global_State* g = global_of(L);
+  const global_State* g = hintsOn ? global_of(L) : nullptr;
   if (g == nullptr) return;
   uint32_t size = static_cast<uint32_t>(g->strt.size);
   if ((size & (size - 1)) != 0 || !region::holds(g->strt.hash, size * sizeof(TString*))) return;
@@ -44,8 +88,8 @@ Prefetch::Prefetch(lua_State* L, int table) {
   bucketMask_ = size - 1;
   seed_ = g->seed;
   if (table == 0) return;
-  auto* t = static_cast<const Table*>(lua_topointer(L, table));
-  if (t == nullptr || !region::holds(t, sizeof(Table))) return;
+  const Table* t = table_at(L, table);
+  if (t == nullptr) return;
   size = sizenode(t);
   if (region::holds(t->node, size * sizeof(Node))) {
     nodes_ = reinterpret_cast<const char*>(t->node);
@@ -53,12 +97,20 @@ Prefetch::Prefetch(lua_State* L, int table) {
   }
 }
 
+const void* Prefetch::bucket(uint32_t h) const {
+  return buckets_ == nullptr ? nullptr : &buckets_[h & bucketMask_];
+}
+
+const void* Prefetch::node(uint32_t h) const {
+  return nodes_ == nullptr ? nullptr : nodes_ + (h & nodeMask_) * sizeof(Node);
+}
+
 void Prefetch::ahead(uint32_t h) {
   if (buckets_ == nullptr) return;
   Pending& p = pending_[count_++ % kAhead];
-  p.bucket = &buckets_[h & bucketMask_];
+  p.bucket = bucket(h);
   prefetch(p.bucket);
-  p.node = nodes_ != nullptr ? nodes_ + (h & nodeMask_) * sizeof(Node) : nullptr;
+  p.node = node(h);
   if (p.node != nullptr) prefetch(p.node);
   // Half way to its store, a name's bucket and node are in the cache: bring
   // in the first string of the bucket and the key the node holds, which Lua
@@ -75,28 +127,41 @@ void Prefetch::ahead(uint32_t h) {
   }
 }
 
+// The array part is reached through Lua's own macros (getArrVal, getArrTag).
 ArrayHints::ArrayHints(lua_State* L, int table) {
-  auto* t = static_cast<const Table*>(lua_topointer(L, table));
-  if (t == nullptr || !region::holds(t, sizeof(Table)) || t->array == nullptr) return;
+  const Table* t = hintsOn ? table_at(L, table) : nullptr;
+  if (t == nullptr || t->array == nullptr || t->asize == 0) return;
   uint32_t size = t->asize;
-  // The values lie below `array`, the tags above a word of length hint.
-  const char* block = reinterpret_cast<const char*>(t->array - size);
-  if (!region::holds(block, size * sizeof(Value) + sizeof(unsigned) + size)) return;
-  values_ = reinterpret_cast<const char*>(t->array);
-  tags_ = getArrTag(t, 0);
+  const char* low = reinterpret_cast<const char*>(getArrVal(t, size - 1));
+  const char* high = reinterpret_cast<const char*>(getArrTag(t, size - 1) + 1);
+  if (low > high || !region::holds(low, static_cast<size_t>(high - low))) return;
+  table_ = t;
   size_ = size;
+}
+
+const void* ArrayHints::value(uint32_t k) const {
+  return k < size_ ? getArrVal(static_cast<const Table*>(table_), k) : nullptr;
+}
+
+const unsigned char* ArrayHints::tag(uint32_t k) const {
+  return k < size_ ? getArrTag(static_cast<const Table*>(table_), k) : nullptr;
+}
+
+const void* ArrayHints::target(uint32_t k) const {
+  if (k >= size_ || !(*tag(k) & BIT_ISCOLLECTABLE)) return nullptr;
+  const void* o = static_cast<const Value*>(value(k))->gc;
+  return region::holds(o, sizeof(GCObject)) ? o : nullptr;
 }
 
 void ArrayHints::slot(uint32_t k) const {
   if (k >= size_) return;
-  prefetch(values_ - (k + 1) * sizeof(Value));
-  prefetch(tags_ + k);
+  prefetch(value(k));
+  prefetch(tag(k));
 }
 
 void ArrayHints::object(uint32_t k) const {
-  if (k >= size_ || !(tags_[k] & BIT_ISCOLLECTABLE)) return;
-  const void* o = reinterpret_cast<const Value*>(values_ - (k + 1) * sizeof(Value))->gc;
-  if (region::holds(o, sizeof(GCObject))) prefetch(o);
+  const void* o = target(k);
+  if (o != nullptr) prefetch(o);
 }
 
 // The helper that hashes ahead. It writes the lists one after the other
@@ -150,7 +215,7 @@ bool HashedList::get(uint32_t i, uint32_t* hash) const {
 }
 
 void HashedNames::start(lua_State* L, Walk walk, size_t capacity) {
-  const global_State* g = global_of(L);
+  const global_State* g = hintsOn ? global_of(L) : nullptr;
   if (g == nullptr || helper.memory != nullptr) return;
   size_t bytes = capacity * sizeof(uint32_t) + kLists * sizeof(ListRecord);
   helper.memory = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -179,7 +244,7 @@ void HashedNames::hash(const void* key, uint32_t count, const void* context, Nam
   if (helper.taken.load(std::memory_order_relaxed) > k) return;
   for (uint32_t i = 0; i < count; i++) {
     NameText t = name(context, i);
-    helper.hashes[start + i] = lua_hash(helper.seed, t.s, t.length);
+    helper.hashes[start + i] = string_hash(helper.seed, t.s, t.length);
     if ((i + 1) % kPublish == 0) helper.done.store(start + i + 1, std::memory_order_release);
   }
   helper.done.store(helper.written, std::memory_order_release);

@@ -3,7 +3,9 @@
 // name, then the objects they hold. They rely on Lua's hash and layouts as
 // hints only: every address they read lies in memory the start-up allocator
 // handed out, so a Lua that hashes or lays out otherwise costs speed, never
-// correctness.
+// correctness. Lua's string hash is private to it, so the hints carry a copy;
+// as the state is made they check it, and where a string's main position
+// lies, against what this Lua does, and give no hints when it differs.
 //
 // The hashes themselves are computed ahead on a helper thread, in the order
 // registration stores the names; a name the helper has not reached yet is
@@ -16,7 +18,16 @@
 #include <lua.hpp>
 
 // Brings the cache line at p in (a hint: p is not read).
-inline void prefetch_line(const void* p) { asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p))); }
+inline void prefetch_line(const void* p) { __builtin_prefetch(p, 0, 3); }
+
+// Checks the hints' copy of Lua's rules against the state L, as it is made
+// (the state must be on the start-up allocator), and switches the hints on
+// when they agree, off when not; returns which.
+bool check_hints(lua_State* L);
+bool hints_on();
+
+// The hints' copy of Lua's string hash, which lstring.c keeps to itself.
+uint32_t string_hash(uint32_t seed, const char* s, size_t length);
 
 // A name as a store pushes it.
 struct NameText {
@@ -38,6 +49,11 @@ class Prefetch {
 
   // The hash Lua will give the name (0 when there are no hints to give).
   uint32_t hash(const char* name, size_t length) const;
+
+  // Where Lua looks for a name of that hash: its string-table bucket, and
+  // its node in the table (null when there are no hints to give).
+  const void* bucket(uint32_t hash) const;
+  const void* node(uint32_t hash) const;
 
   static constexpr int kAhead = 16;
 
@@ -64,9 +80,14 @@ class ArrayHints {
   void slot(uint32_t k) const;
   void object(uint32_t k) const;
 
+  // What they read of a[k + 1]: its value and its tag, and the object it
+  // holds (null when there is none, or no hints to give).
+  const void* value(uint32_t k) const;
+  const unsigned char* tag(uint32_t k) const;
+  const void* target(uint32_t k) const;
+
  private:
-  const char* values_ = nullptr;  // the array's block, as Lua lays it out
-  const unsigned char* tags_ = nullptr;
+  const void* table_ = nullptr;
   uint32_t size_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host.hpp"
+#include "prefetch.hpp"
 #include "region.hpp"
 
 int64_t errorHandlerRef;
@@ -62,16 +63,17 @@ void warn_on(void* ud, const char* message, int tocont) {
 
 }  // namespace
 
-lua_State* luaW_newstate() {
+lua_State* luaW_newstate(int globals, void (*made)(lua_State* L)) {
   region::open();
   lua_State* L = lua_newstate(region::alloc, nullptr, luaL_makeseed(nullptr));
   if (L == nullptr) return nullptr;
-  hash_names_ahead(L);
+  check_hints(L);
+  made(L);
   lua_atpanic(L, panic);
   lua_setwarnf(L, warn_off, L);  // warnings start off
   lua_gc(L, LUA_GCSTOP);  // everything made before the script stays alive
   // A globals table sized for every binding, so that it never rehashes.
-  lua_createtable(L, 0, vandrel_global_count);
+  lua_createtable(L, 0, globals);
   lua_rawseti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
   luaL_openlibs(L);
   return L;

@@ -38,8 +38,9 @@ struct Wrapper {
 };
 
 // The state that made the innermost native call in progress: each wrapper
-// sets it around its call and puts back what it found. A callback entered
-// during that call knows from it which coroutine is the running one.
+// sets it before its call, and each callback puts back what it found, since
+// the Lua code it runs may make native calls of its own. A callback entered
+// during a native call knows from it which coroutine is the running one.
 extern lua_State* nativeCallState;
 
 // Constants.
@@ -244,6 +245,7 @@ extern const uint32_t trampolineCount;
 // Shared tables that the generated units fill.
 extern const vandrel::RegistrationStep vandrel_registration[];  // the steps of order.txt
 extern const uint32_t vandrel_registration_steps;
+extern const int vandrel_metatable_count;  // that the bindings put in the registry
 extern "C" const vandrel::FieldName vandrel_field_names[];
 extern "C" const uint32_t vandrel_field_name_count;
 extern "C" const lua_CFunction vandrel_accessors[];

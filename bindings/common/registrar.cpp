@@ -10,6 +10,7 @@
 // interned once for all types.
 #include "families.hpp"
 #include "prefetch.hpp"
+#include "register_all.hpp"
 
 namespace vandrel {
 

@@ -1,5 +1,7 @@
 // The master registration: the steps of order.txt, in order. Where two steps
 // store one name, the later one wins, so the order is part of the behaviour.
+#include "register_all.hpp"
+
 #include "families.hpp"
 
 int register_all(lua_State* L) {
