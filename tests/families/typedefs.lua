@@ -64,8 +64,13 @@ t.raises("element read through NULL", function() return DWORD.__index(5, 0) end,
   "null dereference attempted$", false)
 t.raises("~ through a NULL pointer", function() return DWORD.__bnot(HWND(1)[0]) end,
   "null dereference attempted$", false)
-t.raises("an index past a value's block", function() return DWORD(2)[2] end,
-  "access beyond the end of a value", false)
+t.each("past a value's block:", {
+  {"index 2", function() return DWORD(2)[2] end},
+  {"index -1", function() return DWORD(2)[-1] end},
+  {"writing index -1", function() DWORD(2)[-1] = 5 end},
+}, function(name, c)
+  t.raises(name, c[2], "access beyond the end of a value", false)
+end)
 
 t.check("tostring of a value", tostring(DWORD(1)):find("^DWORD: %x+$") ~= nil, tostring(DWORD(1)))
 t.check("tostring of the type", tostring(DWORD):find("^DWORD%(type%): ") ~= nil)

@@ -152,8 +152,17 @@ local src = POINT()
 src.y = 9
 h.pt = src
 t.eq("assigning a nested field copies", h.pt.y, 9)
+t.each("assigning a nested field from", {
+  {"a shorter value", POINTS()}, {"a shorter string", "1234567"},
+}, function(name, c)
+  t.raises(name, function() h.pt = c[2] end, "access beyond the end of a value", false)
+end)
+us.Buffer = true
+t.check("true stored in a pointer field is the address 1", tostring(us.Buffer):find("^userdata: 0+1$"),
+  tostring(us.Buffer))
 local v = VARIANT()
 t.eq("a pointer-to-struct field is a reference of that type", getmetatable(v.parray), SAFEARRAY)
+t.eq("and a pointer to a pointer to one too", getmetatable(v.pparray), SAFEARRAY)
 t.raises("whose target may be NULL", function() return v.parray.cDims end, "null dereference attempted$", false)
 
 -- Bitfields.
