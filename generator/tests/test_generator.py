@@ -441,6 +441,17 @@ class Vocabularies(unittest.TestCase):
             with self.assertRaises(ValueError):
                 kinds.cpp(namespace, code)
 
+    def test_the_tables_give_codes_of_their_vocabulary(self):
+        for table, vocabulary in [(kinds.WRAPPER_ARG_CODES, kinds.WRAPPER_ARGS),
+                                  (kinds.WRAPPER_RESULT_CODES, kinds.WRAPPER_RESULTS),
+                                  (kinds.CALLBACK_ARG_CODES, kinds.CALLBACK_ARGS),
+                                  (kinds.CALLBACK_RESULT_CODES, kinds.CALLBACK_RESULTS),
+                                  (kinds.TYPEDEF_ELEMENT_CODES, kinds.ELEMENTS),
+                                  (kinds.FIELD_ACCESSOR_CODES, kinds.ACCESSORS)]:
+            for key, codes in table.items():
+                for code in codes if isinstance(codes, tuple) else (codes,):
+                    self.assertTrue(code == kinds.BY_VALUE or code in vocabulary, (key, code))
+
 
 class Emission(unittest.TestCase):
     def test_globals_table_room(self):
