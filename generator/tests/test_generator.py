@@ -11,7 +11,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 from vandrel_gen import rules  # noqa: E402
 from vandrel_gen.emit import Emitter  # noqa: E402
+from vandrel_gen.machine_types import CType  # noqa: E402
 from vandrel_gen.model import Model  # noqa: E402
+from vandrel_gen.records import Field  # noqa: E402
 from vandrel_gen import kinds  # noqa: E402
 from vandrel_gen.__main__ import trampoline_names  # noqa: E402
 from vandrel_gen.registration import Order  # noqa: E402
@@ -451,6 +453,24 @@ class Vocabularies(unittest.TestCase):
             for key, codes in table.items():
                 for code in codes if isinstance(codes, tuple) else (codes,):
                     self.assertTrue(code == kinds.BY_VALUE or code in vocabulary, (key, code))
+
+    def test_types_a_context_does_not_take(self):
+        """A type that a context has no code for stops the generator, naming
+        the type. The one-byte bool is a callback's only."""
+        cbool = CType("cbool", 1)
+        for method, subject, shown in [
+                ("arg_kind", CType("void"), "void"),
+                ("arg_kind", cbool, "cbool"),
+                ("result_kind", cbool, "cbool"),
+                ("result_kind", CType("int", 3, True), "width=3"),
+                ("callback_arg", CType("f32", 4, True), "f32"),
+                ("callback_result", CType("f64", 8, True), "f64"),
+                ("field_accessors", Field("bDone", 0, cbool), "bDone"),
+                ("typedef_type", {"Name": "FLAG", "Def": {"Kind": "Native", "Name": "Boolean"}}, "FLAG")]:
+            with self.subTest(method=method, shown=shown):
+                with self.assertRaises(ValueError) as caught:
+                    getattr(model(), method)(subject)
+                self.assertIn(shown, str(caught.exception))
 
 
 class Emission(unittest.TestCase):

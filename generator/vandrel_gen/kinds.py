@@ -39,6 +39,7 @@ ACCESSORS = {
 # CType), or its kind and width in bytes, or its kind, width and sign: the
 # entry that names the most of these wins. A type a context has no entry for
 # is an error. BY_VALUE stands for the code of a structure of the type's size.
+# The one-byte bool ("cbool") occurs only in callback types.
 BY_VALUE = "sN"
 
 # An integer or UTF-16 unit as its width and sign: a 64-bit one is i64 either way.
@@ -52,7 +53,7 @@ WRAPPER_ARG_CODES = {
     "ptr": "ptr", "fnptr": "fnptr", "array": "ptr",
     ("int", 1): "i8", ("int", 2): "i16", ("int", 4): "i32", ("int", 8): "i64",
     ("char16", 2): "i16",
-    ("bool32", 4): "i32", ("bool8", 1): "i8", ("cbool", 1): "i8",
+    ("bool32", 4): "i32", ("bool8", 1): "i8",
     "f32": "f32", "f64": "f64",
     "struct": BY_VALUE, "guid": BY_VALUE,
 }
@@ -61,7 +62,7 @@ WRAPPER_RESULT_CODES = {
     "void": "void",
     "ptr": "ptr", "fnptr": "ptr",
     **SCALARS,
-    "bool32": "bool", "bool8": "boolean8", "cbool": "u8",
+    "bool32": "bool", "bool8": "boolean8",
     "f32": "f32", "f64": "f64",
     "struct": BY_VALUE, "guid": BY_VALUE,
 }
@@ -101,7 +102,6 @@ FIELD_ACCESSOR_CODES = {
     ("int", 8): ("get_i64", "set_i64"),
     ("char16", 2, True): ("get_i16", "set_i16"), ("char16", 2, False): ("get_u16", "set_i16"),
     ("bool32", 4, True): ("get_i32", "set_i32"), ("bool8", 1, False): ("get_u8", "set_i8"),
-    ("cbool", 1, False): ("get_u8", "set_i8"),
     "f32": ("get_f32", "set_f32"), "f64": ("get_f64", "set_f64"),
 }
 
