@@ -374,15 +374,27 @@ class TypeRules(unittest.TestCase):
 class FieldRules(unittest.TestCase):
     """Field accessors that a rule decides."""
 
+    def check(self, cases):
+        for record, field, accessor in cases:
+            with self.subTest(f"{record}.{field}"):
+                fields = {f.name: f.get.name for f in one("structs", record)[1].fields}
+                self.assertEqual(fields.get(field), accessor)
+
     def test_accessors(self):
-        for record, field, accessor in [
-                ("SW_DEVICE_CREATE_INFO", "pContainerId", "get_pref_Guid_at_32"),  # a GUID*
-                ("DIOBJECTDATAFORMAT", "pguid", "get_pref_Guid_at_0"),
-                # A pointer to a record of an area that is not bound.
-                ("COR_PRF_ASSEMBLY_REFERENCE_INFO", "pMetaData", "get_ptr_at_24"),
-                ("RTL_BALANCED_NODE", "Red", "get_bits_0_1_of_u8_at_16")]:
-            fields = {f.name: f.get.name for f in one("structs", record)[1].fields}
-            self.assertEqual(fields.get(field), accessor, f"{record}.{field}")
+        self.check([
+            ("SW_DEVICE_CREATE_INFO", "pContainerId", "get_pref_Guid_at_32"),  # a GUID*
+            ("DIOBJECTDATAFORMAT", "pguid", "get_pref_Guid_at_0"),
+            # A pointer to a record of an area that is not bound.
+            ("COR_PRF_ASSEMBLY_REFERENCE_INFO", "pMetaData", "get_ptr_at_24"),
+            ("RTL_BALANCED_NODE", "Red", "get_bits_0_1_of_u8_at_16")])
+
+    def test_pointers_to_pointers_to_records(self):
+        """A pointer to a pointer to a record, at any depth, reads as a
+        reference of the record, not as a plain pointer."""
+        self.check([
+            ("PROPVARIANT", "pparray", "get_pref_SAFEARRAY_at_8"),  # a SAFEARRAY**
+            ("LDAPModW", "mod_vals_modv_bvals", "get_pref_LDAP_BERVAL_at_16"),  # a berval** in a union
+            ("CERT_VERIFY_CERTIFICATE_TRUST", "prgChain", "get_pref_CERT_CONTEXT_at_120")])  # three deep
 
     def test_inline_arrays_have_no_accessors(self):
         fields = [f.name for f in one("structs", "LOGFONTW")[1].fields]
