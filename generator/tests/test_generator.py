@@ -11,7 +11,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 
 from vandrel_gen import rules  # noqa: E402
 from vandrel_gen.emit import Emitter  # noqa: E402
+from vandrel_gen.machine_types import CType  # noqa: E402
 from vandrel_gen.model import Model  # noqa: E402
+from vandrel_gen.records import Field  # noqa: E402
 from vandrel_gen import kinds  # noqa: E402
 from vandrel_gen.__main__ import trampoline_names  # noqa: E402
 from vandrel_gen.registration import Order  # noqa: E402
@@ -372,15 +374,27 @@ class TypeRules(unittest.TestCase):
 class FieldRules(unittest.TestCase):
     """Field accessors that a rule decides."""
 
+    def check(self, cases):
+        for record, field, accessor in cases:
+            with self.subTest(f"{record}.{field}"):
+                fields = {f.name: f.get.name for f in one("structs", record)[1].fields}
+                self.assertEqual(fields.get(field), accessor)
+
     def test_accessors(self):
-        for record, field, accessor in [
-                ("SW_DEVICE_CREATE_INFO", "pContainerId", "get_pref_Guid_at_32"),  # a GUID*
-                ("DIOBJECTDATAFORMAT", "pguid", "get_pref_Guid_at_0"),
-                # A pointer to a record of an area that is not bound.
-                ("COR_PRF_ASSEMBLY_REFERENCE_INFO", "pMetaData", "get_ptr_at_24"),
-                ("RTL_BALANCED_NODE", "Red", "get_bits_0_1_of_u8_at_16")]:
-            fields = {f.name: f.get.name for f in one("structs", record)[1].fields}
-            self.assertEqual(fields.get(field), accessor, f"{record}.{field}")
+        self.check([
+            ("SW_DEVICE_CREATE_INFO", "pContainerId", "get_pref_Guid_at_32"),  # a GUID*
+            ("DIOBJECTDATAFORMAT", "pguid", "get_pref_Guid_at_0"),
+            # A pointer to a record of an area that is not bound.
+            ("COR_PRF_ASSEMBLY_REFERENCE_INFO", "pMetaData", "get_ptr_at_24"),
+            ("RTL_BALANCED_NODE", "Red", "get_bits_0_1_of_u8_at_16")])
+
+    def test_pointers_to_pointers_to_records(self):
+        """A pointer to a pointer to a record, at any depth, reads as a
+        reference of the record, not as a plain pointer."""
+        self.check([
+            ("PROPVARIANT", "pparray", "get_pref_SAFEARRAY_at_8"),  # a SAFEARRAY**
+            ("LDAPModW", "mod_vals_modv_bvals", "get_pref_LDAP_BERVAL_at_16"),  # a berval** in a union
+            ("CERT_VERIFY_CERTIFICATE_TRUST", "prgChain", "get_pref_CERT_CONTEXT_at_120")])  # three deep
 
     def test_inline_arrays_have_no_accessors(self):
         fields = [f.name for f in one("structs", "LOGFONTW")[1].fields]
@@ -440,6 +454,35 @@ class Vocabularies(unittest.TestCase):
         for namespace, code in [("arg", "x64"), ("param", "fnptr"), ("res", "boolean"), ("ret", "int64")]:
             with self.assertRaises(ValueError):
                 kinds.cpp(namespace, code)
+
+    def test_the_tables_give_codes_of_their_vocabulary(self):
+        for table, vocabulary in [(kinds.WRAPPER_ARG_CODES, kinds.WRAPPER_ARGS),
+                                  (kinds.WRAPPER_RESULT_CODES, kinds.WRAPPER_RESULTS),
+                                  (kinds.CALLBACK_ARG_CODES, kinds.CALLBACK_ARGS),
+                                  (kinds.CALLBACK_RESULT_CODES, kinds.CALLBACK_RESULTS),
+                                  (kinds.TYPEDEF_ELEMENT_CODES, kinds.ELEMENTS),
+                                  (kinds.FIELD_ACCESSOR_CODES, kinds.ACCESSORS)]:
+            for key, codes in table.items():
+                for code in codes if isinstance(codes, tuple) else (codes,):
+                    self.assertTrue(code == kinds.BY_VALUE or code in vocabulary, (key, code))
+
+    def test_types_a_context_does_not_take(self):
+        """A type that a context has no code for stops the generator, naming
+        the type. The one-byte bool is a callback's only."""
+        cbool = CType("cbool", 1)
+        for method, subject, shown in [
+                ("arg_kind", CType("void"), "void"),
+                ("arg_kind", cbool, "cbool"),
+                ("result_kind", cbool, "cbool"),
+                ("result_kind", CType("int", 3, True), "width=3"),
+                ("callback_arg", CType("f32", 4, True), "f32"),
+                ("callback_result", CType("f64", 8, True), "f64"),
+                ("field_accessors", Field("bDone", 0, cbool), "bDone"),
+                ("typedef_type", {"Name": "FLAG", "Def": {"Kind": "Native", "Name": "Boolean"}}, "FLAG")]:
+            with self.subTest(method=method, shown=shown):
+                with self.assertRaises(ValueError) as caught:
+                    getattr(model(), method)(subject)
+                self.assertIn(shown, str(caught.exception))
 
 
 class Emission(unittest.TestCase):

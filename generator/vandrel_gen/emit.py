@@ -64,6 +64,13 @@ def signature(w):
     return ", ".join([result] + [kinds.cpp("arg", code) for code in w.args])
 
 
+def weight(items):
+    """The cost of an area's or a part's items in a unit, by which areas are
+    split into parts and parts dealt to units."""
+    return (len(items.constants) + 4 * len(items.wrappers) + 3 * len(items.callbacks)
+            + sum(6 + len(s.fields) for s in items.structs) + 2 * len(items.typedefs))
+
+
 class Part:
     def __init__(self, area, index):
         self.area = area
@@ -75,17 +82,10 @@ class Part:
         self.callbacks = []
         self.aliases = []  # (name, wrapper index in this part)
 
-    @property
-    def weight(self):
-        return (len(self.constants) + 4 * len(self.wrappers) + 3 * len(self.callbacks)
-                + sum(6 + len(s.fields) for s in self.structs) + 2 * len(self.typedefs))
-
 
 def split(area, start, target):
     """The area's items in parts of about `target` weight, order kept."""
-    weight = (len(area.constants) + 4 * len(area.wrappers) + 3 * len(area.callbacks)
-              + sum(6 + len(s.fields) for s in area.structs) + 2 * len(area.typedefs))
-    k = max(1, -(-weight // target))
+    k = max(1, -(-weight(area) // target))
     parts = [Part(area, start + i) for i in range(k)]
 
     def deal(items, attr):
@@ -144,8 +144,7 @@ class Emitter:
 
     def run(self):
         os.makedirs(self.out, exist_ok=True)
-        total = sum(len(a.constants) + 4 * len(a.wrappers) + 3 * len(a.callbacks)
-                    + sum(6 + len(s.fields) for s in a.structs) + 2 * len(a.typedefs) for a in self.m.areas)
+        total = sum(weight(a) for a in self.m.areas)
         target = max(1, total // (self.units * 2))
         self.parts = []
         self.area_parts = {}
@@ -172,12 +171,12 @@ class Emitter:
                     self.texts.setdefault((c.kind, c.value), len(self.texts))
         # Parts into units, in order, by weight.
         units = [[] for _ in range(self.units)]
-        per_unit = sum(p.weight for p in self.parts) / self.units
+        per_unit = sum(weight(p) for p in self.parts) / self.units
         acc = 0.0
         for p in self.parts:
             u = min(self.units - 1, int(acc / per_unit))
             units[u].append(p)
-            acc += p.weight
+            acc += weight(p)
         for u, parts in enumerate(units):
             self.write(f"unit{u}.cpp", self.unit_cpp(parts))
             self.write(f"unit{u}.S", self.unit_asm(parts))

@@ -88,9 +88,6 @@ class Area:
         return "register_" + self.key
 
 
-SCALAR_FIELD = {1: "8", 2: "16", 4: "32"}
-
-
 class Model:
     def __init__(self, folder):
         self.cat = Catalogue(folder)
@@ -138,89 +135,29 @@ class Model:
             v -= 1 << bits
         return Constant(name, "int", rules.lua_integer(v))
 
+    def code(self, table, ct, what, of=None):
+        """The code a table of kinds.py gives a type; a structure's by its
+        size. ValueError names the type (or `of`) when the table has none."""
+        code = kinds.code_of(table, ct)
+        if code is None:
+            raise ValueError(f"no {what} for {ct if of is None else of}")
+        if code == kinds.BY_VALUE:
+            return kinds.structure(self.layouts.size_align(ct)[0])
+        return code
+
     # Wrapper signatures.
     def arg_kind(self, ct):
-        k = ct.kind
-        if k == "fnptr":
-            return "fnptr"
-        if k in ("ptr", "array"):
-            return "ptr"
-        if k in ("int", "bool32", "bool8", "cbool", "char16"):
-            return "i" + str(8 * ct.width)
-        if k in ("f32", "f64"):
-            return k
-        if k in ("struct", "guid"):
-            return kinds.structure(self.layouts.size_align(ct)[0])
-        raise ValueError(f"no argument kind for {ct}")
+        return self.code(kinds.WRAPPER_ARG_CODES, ct, "argument kind")
 
     def result_kind(self, ct):
-        k = ct.kind
-        if k == "void":
-            return "void"
-        if k == "bool32":
-            return "bool"
-        if k == "bool8":
-            return "boolean8"
-        if k in ("ptr", "fnptr"):
-            return "ptr"
-        if k == "char16":
-            return "i16" if ct.signed else "u16"
-        if k == "cbool":
-            return "u8"
-        if k == "int":
-            if ct.width == 8:
-                return "i64"
-            return ("i" if ct.signed else "u") + str(8 * ct.width)
-        if k in ("f32", "f64"):
-            return k
-        if k in ("struct", "guid"):
-            return kinds.structure(self.layouts.size_align(ct)[0])
-        raise ValueError(f"no result kind for {ct}")
+        return self.code(kinds.WRAPPER_RESULT_CODES, ct, "result kind")
 
     # Callback signatures, by the codes of the trampoline names.
     def callback_arg(self, ct):
-        k = ct.kind
-        if k in ("ptr", "fnptr", "array"):
-            return "x64"
-        if k == "int":
-            if ct.width == 8:
-                return "x64"
-            if ct.width == 4:
-                return "i32" if ct.signed else "u32"
-            if ct.width == 2:
-                return "u16"
-            return "i8" if ct.signed else "u8"
-        if k == "char16":
-            return "u16"
-        if k == "cbool":
-            return "u8"
-        if k == "bool32":
-            return "bool"
-        if k == "bool8":
-            return "boolean8"
-        if k == "f64":
-            return "f64"
-        if k in ("struct", "guid"):
-            return kinds.structure(self.layouts.size_align(ct)[0])
-        raise ValueError(f"no callback argument code for {ct}")
+        return self.code(kinds.CALLBACK_ARG_CODES, ct, "callback argument code")
 
     def callback_result(self, ct):
-        k = ct.kind
-        if k == "void":
-            return "void"
-        if k in ("ptr", "fnptr"):
-            return "ptr"
-        if k == "int":
-            return {8: "i64", 4: "i32", 2: "u16", 1: "u8"}[ct.width]
-        if k == "char16":
-            return "u16"
-        if k == "cbool":
-            return "cbool"
-        if k == "bool32":
-            return "bool"
-        if k == "bool8":
-            return "boolean8"
-        raise ValueError(f"no callback result code for {ct}")
+        return self.code(kinds.CALLBACK_RESULT_CODES, ct, "callback result code")
 
     # Field accessors, shared system-wide by name: the kind, what it takes
     # beside the offset (shown in the name), and the offset.
@@ -240,29 +177,16 @@ class Model:
             return (self.accessor("get_sbits" if b.signed else "get_bits", off, extra, shown),
                     self.accessor("set_bits", off, extra, shown))
         k = ct.kind
-        if k in ("int", "bool32", "bool8", "cbool", "char16"):
-            if ct.width == 8:
-                return self.accessor("get_i64", off), self.accessor("set_i64", off)
-            bits = SCALAR_FIELD[ct.width]
-            return (self.accessor(("get_i" if ct.signed else "get_u") + bits, off),
-                    self.accessor("set_i" + bits, off))
-        if k in ("f32", "f64"):
-            return self.accessor("get_" + k, off), self.accessor("set_" + k, off)
-        if k == "fnptr":
-            return self.accessor("get_ptr", off), self.accessor("set_fnptr", off)
-        if k == "ptr":
-            setter = self.accessor("set_ptr", off)
-            p = ct.pointee
-            if p is not None and not rules.pointer_is_plain(p):
-                target = rules.reference_name(p)
-                return self.accessor("get_pref", off, target, target), setter
-            return self.accessor("get_ptr", off), setter
+        if k == "ptr" and ct.pointee is not None and not rules.pointer_is_plain(ct.pointee):
+            target = rules.reference_name(ct.pointee)
+            return self.accessor("get_pref", off, target, target), self.accessor("set_ptr", off)
         if k in ("struct", "guid"):
             target = rules.reference_name(ct)
             size = self.layouts.size_align(ct)[0]
             return (self.accessor("get_ref", off, target, target),
                     self.accessor("set_copy", off, size, str(size)))
-        raise ValueError(f"no accessor for {f}")
+        get, set_ = self.code(kinds.FIELD_ACCESSOR_CODES, ct, "accessor", f)
+        return self.accessor(get, off), self.accessor(set_, off)
 
     def struct_type(self, rec, alias=None, is_class=False):
         if is_class:
@@ -293,14 +217,7 @@ class Model:
 
     def typedef_type(self, t):
         ct = self.cls.classify(t["Def"])
-        if ct.kind in ("ptr", "fnptr"):
-            elem = "ptr"
-        elif ct.kind in ("int", "char16"):
-            elem = "i64" if ct.width == 8 else ("i" if ct.signed else "u") + str(8 * ct.width)
-        elif ct.kind == "f32":
-            elem = "f32"
-        else:
-            raise ValueError(f"no typedef element kind for {t['Name']}: {ct}")
+        elem = self.code(kinds.TYPEDEF_ELEMENT_CODES, ct, "typedef element kind", f"{t['Name']}: {ct}")
         return TypedefType(t["Name"], elem, kinds.ELEMENTS[elem])
 
     def _build(self):
