@@ -5,43 +5,23 @@
 
 #include "bits.h"
 #include "families.hpp"
+#include "scalars.hpp"
 
 namespace vandrel {
 namespace {
 
+// A scalar field: T at the offset.
 template <typename T>
-int get_int(lua_State* L, uint32_t off) {
-  char* p = static_cast<char*>(object_at(L, 1, off + sizeof(T)));
-  T v;
-  std::memcpy(&v, p + off, sizeof v);
-  lua_pushinteger(L, static_cast<lua_Integer>(v));
+int get(lua_State* L, uint32_t off) {
+  push_scalar<T>(L, static_cast<char*>(object_at(L, 1, off + sizeof(T))) + off);
   return 1;
 }
 
+// Integers cut to the width, floats converted (FLOAT rounds to single
+// precision); anything else gives 0.
 template <typename T>
-int set_int(lua_State* L, uint32_t off) {
-  char* p = static_cast<char*>(object_at(L, 1, off + sizeof(T)));
-  T v = static_cast<T>(lua_tointegerx(L, -1, nullptr));
-  std::memcpy(p + off, &v, sizeof v);
-  return 0;
-}
-
-template <typename T>
-int get_float(lua_State* L, uint32_t off) {
-  char* p = static_cast<char*>(object_at(L, 1, off + sizeof(T)));
-  T v;
-  std::memcpy(&v, p + off, sizeof v);
-  lua_pushnumber(L, v);
-  return 1;
-}
-
-// Floats and integers converted, anything else 0.0; FLOAT rounds to single
-// precision.
-template <typename T>
-int set_float(lua_State* L, uint32_t off) {
-  char* p = static_cast<char*>(object_at(L, 1, off + sizeof(T)));
-  T v = static_cast<T>(lua_tonumberx(L, -1, nullptr));
-  std::memcpy(p + off, &v, sizeof v);
+int set(lua_State* L, uint32_t off) {
+  write_scalar<T>(L, -1, static_cast<char*>(object_at(L, 1, off + sizeof(T))) + off);
   return 0;
 }
 
@@ -67,30 +47,24 @@ const void* copy_source(lua_State* L, size_t size) {
 
 extern "C" {
 
-int vandrel_get_i8(lua_State* L, uint32_t off) { return get_int<int8_t>(L, off); }
-int vandrel_get_u8(lua_State* L, uint32_t off) { return get_int<uint8_t>(L, off); }
-int vandrel_get_i16(lua_State* L, uint32_t off) { return get_int<int16_t>(L, off); }
-int vandrel_get_u16(lua_State* L, uint32_t off) { return get_int<uint16_t>(L, off); }
-int vandrel_get_i32(lua_State* L, uint32_t off) { return get_int<int32_t>(L, off); }
-int vandrel_get_u32(lua_State* L, uint32_t off) { return get_int<uint32_t>(L, off); }
-int vandrel_get_i64(lua_State* L, uint32_t off) { return get_int<int64_t>(L, off); }
-int vandrel_set_i8(lua_State* L, uint32_t off) { return set_int<uint8_t>(L, off); }
-int vandrel_set_i16(lua_State* L, uint32_t off) { return set_int<uint16_t>(L, off); }
-int vandrel_set_i32(lua_State* L, uint32_t off) { return set_int<uint32_t>(L, off); }
-int vandrel_set_i64(lua_State* L, uint32_t off) { return set_int<uint64_t>(L, off); }
+int vandrel_get_i8(lua_State* L, uint32_t off) { return get<int8_t>(L, off); }
+int vandrel_get_u8(lua_State* L, uint32_t off) { return get<uint8_t>(L, off); }
+int vandrel_get_i16(lua_State* L, uint32_t off) { return get<int16_t>(L, off); }
+int vandrel_get_u16(lua_State* L, uint32_t off) { return get<uint16_t>(L, off); }
+int vandrel_get_i32(lua_State* L, uint32_t off) { return get<int32_t>(L, off); }
+int vandrel_get_u32(lua_State* L, uint32_t off) { return get<uint32_t>(L, off); }
+int vandrel_get_i64(lua_State* L, uint32_t off) { return get<int64_t>(L, off); }
+int vandrel_set_i8(lua_State* L, uint32_t off) { return set<uint8_t>(L, off); }
+int vandrel_set_i16(lua_State* L, uint32_t off) { return set<uint16_t>(L, off); }
+int vandrel_set_i32(lua_State* L, uint32_t off) { return set<uint32_t>(L, off); }
+int vandrel_set_i64(lua_State* L, uint32_t off) { return set<uint64_t>(L, off); }
 
-int vandrel_get_f32(lua_State* L, uint32_t off) { return get_float<float>(L, off); }
-int vandrel_set_f32(lua_State* L, uint32_t off) { return set_float<float>(L, off); }
-int vandrel_get_f64(lua_State* L, uint32_t off) { return get_float<double>(L, off); }
-int vandrel_set_f64(lua_State* L, uint32_t off) { return set_float<double>(L, off); }
+int vandrel_get_f32(lua_State* L, uint32_t off) { return get<float>(L, off); }
+int vandrel_set_f32(lua_State* L, uint32_t off) { return set<float>(L, off); }
+int vandrel_get_f64(lua_State* L, uint32_t off) { return get<double>(L, off); }
+int vandrel_set_f64(lua_State* L, uint32_t off) { return set<double>(L, off); }
 
-int vandrel_get_ptr(lua_State* L, uint32_t off) {
-  char* p = static_cast<char*>(object_at(L, 1, off + 8));
-  void* v;
-  std::memcpy(&v, p + off, 8);
-  lua_pushlightuserdata(L, v);
-  return 1;
-}
+int vandrel_get_ptr(lua_State* L, uint32_t off) { return get<void*>(L, off); }
 
 int vandrel_set_ptr(lua_State* L, uint32_t off) {
   char* p = static_cast<char*>(object_at(L, 1, off + 8));

@@ -207,16 +207,6 @@ MemberKind step_kind(StepAction action);
 void begin_registration(lua_State* L);
 void end_registration(lua_State* L);
 void run_step(lua_State* L, const RegistrationStep& step);
-void register_area(lua_State* L, const Area& area);
-void store_constants(lua_State* L, const Area& area);
-void store_wrappers(lua_State* L, const Area& area);
-void store_types(lua_State* L, const Area& area);
-void store_typedefs(lua_State* L, const Area& area);
-void store_callbacks(lua_State* L, const Area& area);
-void store_aliases(lua_State* L, const Area& area);
-void setup_struct(lua_State* L, const StructType& type, const lua_CFunction* functions);
-void setup_typedef(lua_State* L, const TypedefType& type, lua_CFunction ctor);
-void setup_callback(lua_State* L, const CallbackType& type, lua_CFunction ctor);
 
 // The element functions of a typedef type (typedefs.cpp).
 struct ElementFunctions {

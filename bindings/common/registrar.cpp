@@ -253,6 +253,8 @@ void end_registration(lua_State* L) {
   globals = keys = metamethods = 0;
 }
 
+namespace {
+
 void setup_struct(lua_State* L, const StructType& t, const lua_CFunction* fns) {
   lua_pushlstring(L, t.name, t.nameLength);
   int name = lua_gettop(L);
@@ -337,8 +339,6 @@ void store_wrappers(lua_State* L, const Area& area) {
   });
 }
 
-namespace {
-
 // The hints for a part's struct or typedef types: a type's name goes into
 // the globals and the registry; its name with "(type)" is one more string.
 struct TypeHints {
@@ -356,8 +356,6 @@ struct TypeHints {
   Prefetch global, registry, strings;
   HashedList hashed;
 };
-
-}  // namespace
 
 void store_types(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
@@ -429,12 +427,18 @@ void store_aliases(lua_State* L, const Area& area) {
   });
 }
 
+}  // namespace
+
 const AreaStore kAreaStores[MEMBER_KINDS] = {store_constants, store_wrappers,  store_types,
                                              store_typedefs,  store_callbacks, store_aliases};
+
+namespace {
 
 void register_area(lua_State* L, const Area& area) {
   for (AreaStore store : kAreaStores) store(L, area);
 }
+
+}  // namespace
 
 void run_step(lua_State* L, const RegistrationStep& s) {
   switch (s.action) {

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "families.hpp"
+#include "scalars.hpp"
 
 namespace vandrel {
 namespace {
@@ -22,40 +23,26 @@ char* element(lua_State* L, int key) {
 }
 
 template <typename T>
-void push_element(lua_State* L, const char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::is_same_v<T, void*>)
-    lua_pushlightuserdata(L, v);
-  else if constexpr (std::is_same_v<T, float>)
-    lua_pushnumber(L, v);
-  else
-    lua_pushinteger(L, static_cast<lua_Integer>(v));
-}
-
-template <typename T>
 int read(lua_State* L) {
-  push_element<T>(L, element<sizeof(T)>(L, 2));
+  push_scalar<T>(L, element<sizeof(T)>(L, 2));
   return 1;
 }
 
 template <typename T>
 int bnot(lua_State* L) {
-  push_element<T>(L, element<sizeof(T)>(L, 0));
+  push_scalar<T>(L, element<sizeof(T)>(L, 0));
   return 1;
 }
 
 template <typename T>
 int write(lua_State* L) {
   char* p = element<sizeof(T)>(L, 2);
-  T v;
-  if constexpr (std::is_same_v<T, void*>)
-    v = luaW_topointer(L, 3);
-  else if constexpr (std::is_same_v<T, float>)
-    v = static_cast<float>(lua_tonumberx(L, 3, nullptr));
-  else
-    v = static_cast<T>(lua_tointegerx(L, 3, nullptr));
-  std::memcpy(p, &v, sizeof v);
+  if constexpr (std::is_pointer_v<T>) {
+    void* v = luaW_topointer(L, 3);
+    std::memcpy(p, &v, sizeof v);
+  } else {
+    write_scalar<T>(L, 3, p);
+  }
   return 0;
 }
 
