@@ -126,6 +126,13 @@ def main():
         host = statistics.median(times[name])
         print(f"{name:40} {host * 1000:6.0f} ms, {host / bare:.2f} x the bare interpreter "
               + spread(times[name]))
+    # A variant against this build round by round, so that the load of the
+    # moment weighs on both alike.
+    for name in list(hosts)[1:]:
+        ratios = [v / h for v, h in zip(times[name], times["vandrel.exe"])]
+        q = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else [ratios[0]] * 3
+        print(f"{name:40} {statistics.median(ratios):.3f} x vandrel.exe, round by round "
+              f"(quartiles {q[0]:.3f}-{q[2]:.3f})")
     for name in hosts:
         print(f"\nstart-up by phase, {name} (medians):")
         phases = {}

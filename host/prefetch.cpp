@@ -13,7 +13,8 @@ extern "C" {
 
 namespace {
 
-inline void prefetch(const void* p) { prefetch_line(p); }
+// Brings the cache line at p in (a hint: p is not read).
+inline void prefetch(const void* p) { __builtin_prefetch(p, 0, 3); }
 
 bool hintsOn;
 
@@ -125,43 +126,6 @@ void Prefetch::ahead(uint32_t h) {
     const Node* n = static_cast<const Node*>(q.node);
     if (keyiscollectable(n)) prefetch(reinterpret_cast<const char*>(gckey(n)) + offsetof(TString, hash));
   }
-}
-
-// The array part is reached through Lua's own macros (getArrVal, getArrTag).
-ArrayHints::ArrayHints(lua_State* L, int table) {
-  const Table* t = hintsOn ? table_at(L, table) : nullptr;
-  if (t == nullptr || t->array == nullptr || t->asize == 0) return;
-  uint32_t size = t->asize;
-  const char* low = reinterpret_cast<const char*>(getArrVal(t, size - 1));
-  const char* high = reinterpret_cast<const char*>(getArrTag(t, size - 1) + 1);
-  if (low > high || !region::holds(low, static_cast<size_t>(high - low))) return;
-  table_ = t;
-  size_ = size;
-}
-
-const void* ArrayHints::value(uint32_t k) const {
-  return k < size_ ? getArrVal(static_cast<const Table*>(table_), k) : nullptr;
-}
-
-const unsigned char* ArrayHints::tag(uint32_t k) const {
-  return k < size_ ? getArrTag(static_cast<const Table*>(table_), k) : nullptr;
-}
-
-const void* ArrayHints::target(uint32_t k) const {
-  if (k >= size_ || !(*tag(k) & BIT_ISCOLLECTABLE)) return nullptr;
-  const void* o = static_cast<const Value*>(value(k))->gc;
-  return region::holds(o, sizeof(GCObject)) ? o : nullptr;
-}
-
-void ArrayHints::slot(uint32_t k) const {
-  if (k >= size_) return;
-  prefetch(value(k));
-  prefetch(tag(k));
-}
-
-void ArrayHints::object(uint32_t k) const {
-  const void* o = target(k);
-  if (o != nullptr) prefetch(o);
 }
 
 // The helper that hashes ahead. It writes the lists one after the other

@@ -4,8 +4,8 @@
 // hints only: every address they read lies in memory the start-up allocator
 // handed out, so a Lua that hashes or lays out otherwise costs speed, never
 // correctness. Lua's string hash is private to it, so the hints carry a copy;
-// as the state is made they check it, and where a string's main position
-// lies, against what this Lua does, and give no hints when it differs.
+// as the state is made they check it, and where a string key lies in a
+// table, against what this Lua does, and give no hints where it differs.
 //
 // The hashes themselves are computed ahead on a helper thread, in the order
 // registration stores the names; a name the helper has not reached yet is
@@ -16,9 +16,6 @@
 #include <cstdint>
 
 #include <lua.hpp>
-
-// Brings the cache line at p in (a hint: p is not read).
-inline void prefetch_line(const void* p) { __builtin_prefetch(p, 0, 3); }
 
 // Checks the hints' copy of Lua's rules against the state L, as it is made
 // (the state must be on the start-up allocator), and switches the hints on
@@ -69,26 +66,6 @@ class Prefetch {
   uint32_t nodeMask_ = 0;
   Pending pending_[kAhead] = {};
   uint32_t count_ = 0;
-};
-
-// Hints for reading the values of a table's array part, a[k + 1] for k from
-// 0: first the slot, then (once the slot is in the cache) the object the
-// slot holds.
-class ArrayHints {
- public:
-  ArrayHints(lua_State* L, int table);
-  void slot(uint32_t k) const;
-  void object(uint32_t k) const;
-
-  // What they read of a[k + 1]: its value and its tag, and the object it
-  // holds (null when there is none, or no hints to give).
-  const void* value(uint32_t k) const;
-  const unsigned char* tag(uint32_t k) const;
-  const void* target(uint32_t k) const;
-
- private:
-  const void* table_ = nullptr;
-  uint32_t size_ = 0;
 };
 
 // The hashes of one list of names, as far as the helper has computed them.

@@ -58,9 +58,9 @@ void ahead_of(uint32_t n, Hint hint, Store store) {
 }
 
 // The lists of names that registration stores with hints, each known by its
-// table: a part's constants, wrappers, struct and typedef types (two names
-// each: the name and the name with "(type)"), callback types and aliases,
-// and the field keys (two each).
+// table: a part's constants, wrappers, struct types (two names each: the
+// name and the name with "(type)") and aliases, and the field keys (two
+// each). Typedef and callback types are too few to gain from hints.
 NameText constant_name(const AreaPart& p, uint32_t i) {
   return {p.names + p.constants[i].name, p.constants[i].nameLength};
 }
@@ -71,11 +71,6 @@ NameText type_name(const AreaPart& p, uint32_t j) {
   const StructType& t = p.structs[j / 2];
   return j % 2 == 0 ? NameText{t.name, t.nameLength} : NameText{t.typeName, t.nameLength + 6u};
 }
-NameText typedef_name(const AreaPart& p, uint32_t j) {
-  const TypedefType& t = p.typedefs[j / 2];
-  return j % 2 == 0 ? NameText{t.name, t.nameLength} : NameText{t.typeName, t.nameLength + 6u};
-}
-NameText callback_name(const AreaPart& p, uint32_t i) { return {p.callbacks[i].name, p.callbacks[i].nameLength}; }
 NameText alias_name(const AreaPart& p, uint32_t i) { return {p.aliases[i].name, p.aliases[i].nameLength}; }
 NameText field_key(uint32_t j) {
   const FieldName& n = vandrel_field_names[j / 2];
@@ -95,7 +90,8 @@ NameText name_in_part(const void* part, uint32_t i) {
 
 NameText field_key_of(const void*, uint32_t j) { return field_key(j); }
 
-// The list of a part's members of one kind.
+// The list of a part's members of one kind (none for the kinds stored
+// without hints).
 NameList names_of(MemberKind kind, const AreaPart& p) {
   switch (kind) {
     case MEMBER_CONSTANTS:
@@ -104,12 +100,10 @@ NameList names_of(MemberKind kind, const AreaPart& p) {
       return {p.wrapperNames, p.wrapperCount, name_in_part<wrapper_name>};
     case MEMBER_TYPES:
       return {p.structs, 2 * p.structCount, name_in_part<type_name>};
-    case MEMBER_TYPEDEFS:
-      return {p.typedefs, 2 * p.typedefCount, name_in_part<typedef_name>};
-    case MEMBER_CALLBACKS:
-      return {p.callbacks, p.callbackCount, name_in_part<callback_name>};
     case MEMBER_ALIASES:
       return {p.aliases, p.aliasCount, name_in_part<alias_name>};
+    case MEMBER_TYPEDEFS:
+    case MEMBER_CALLBACKS:
     case MEMBER_KINDS:
       break;
   }
@@ -209,30 +203,9 @@ void set_global(lua_State* L, int name, int value) {
   lua_rawset(L, globals);
 }
 
-// The registry gets a metatable for every type: its hash part is made that
-// large at once, where it would double some fifteen times and rehash every
-// type name stored so far each time. Keys of its own make it grow (light
-// userdata, hashed without reading memory); removed again, they leave
-// nothing that a script can see.
-void make_room_in_registry(lua_State* L, int count) {
-  int size = 1;
-  while (size < count) size *= 2;
-  for (int pass = 0; pass < 2; pass++) {
-    for (int i = 1; i <= size / 2 + 1; i++) {
-      lua_pushlightuserdata(L, reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
-      if (pass == 0)
-        lua_pushboolean(L, 1);
-      else
-        lua_pushnil(L);
-      lua_rawset(L, LUA_REGISTRYINDEX);
-    }
-  }
-}
-
 }  // namespace
 
 void begin_registration(lua_State* L) {
-  make_room_in_registry(L, vandrel_metatable_count);
   lua_pushglobaltable(L);
   globals = lua_gettop(L);
   lua_createtable(L, static_cast<int>(2 * vandrel_field_name_count), 0);
@@ -339,8 +312,8 @@ void store_wrappers(lua_State* L, const Area& area) {
   });
 }
 
-// The hints for a part's struct or typedef types: a type's name goes into
-// the globals and the registry; its name with "(type)" is one more string.
+// The hints for a part's struct types: a type's name goes into the globals
+// and the registry; its name with "(type)" is one more string.
 struct TypeHints {
   TypeHints(lua_State* L, const NameList& list)
       : global(L, globals), registry(L, LUA_REGISTRYINDEX), strings(L, 0),
@@ -361,27 +334,7 @@ void store_types(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
     TypeHints types(L, names_of(MEMBER_TYPES, part));
     auto name = [&part](uint32_t j) { return type_name(part, j); };
-    // Its fields: their accessors, and their keys' slots in the key table,
-    // then the key strings.
-    ArrayHints fieldKeys(L, keys);
-    auto hint = [&](uint32_t i) {
-      types.ahead(i, name);
-      const StructType& t = part.structs[i];
-      for (uint32_t f = 0; f < t.fieldCount; f++) {
-        const Field& field = t.fields[f];
-        fieldKeys.slot(2 * field.name);
-        fieldKeys.slot(2 * field.name + 1);
-        prefetch_line(&vandrel_accessors[field.get]);
-        prefetch_line(&vandrel_accessors[field.set]);
-      }
-      if (i < Prefetch::kAhead / 2) return;
-      const StructType& u = part.structs[i - Prefetch::kAhead / 2];
-      for (uint32_t f = 0; f < u.fieldCount; f++) {
-        fieldKeys.object(2 * u.fields[f].name);
-        fieldKeys.object(2 * u.fields[f].name + 1);
-      }
-    };
-    ahead_of(part.structCount, hint, [L, &part](uint32_t i) {
+    ahead_of(part.structCount, [&](uint32_t i) { types.ahead(i, name); }, [L, &part](uint32_t i) {
       setup_struct(L, part.structs[i], part.structFunctions + TYPE_FUNCTIONS * i);
     });
   });
@@ -389,29 +342,14 @@ void store_types(lua_State* L, const Area& area) {
 
 void store_typedefs(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    TypeHints types(L, names_of(MEMBER_TYPEDEFS, part));
-    auto name = [&part](uint32_t j) { return typedef_name(part, j); };
-    ahead_of(part.typedefCount, [&](uint32_t i) { types.ahead(i, name); }, [L, &part](uint32_t i) {
-      setup_typedef(L, part.typedefs[i], part.typedefFunctions[i]);
-    });
+    for (uint32_t i = 0; i < part.typedefCount; i++) setup_typedef(L, part.typedefs[i], part.typedefFunctions[i]);
   });
 }
 
 void store_callbacks(lua_State* L, const Area& area) {
   for_parts(area, [L](const AreaPart& part) {
-    // A callback type's name goes into the globals and the registry.
-    Prefetch global(L, globals), registry(L, LUA_REGISTRYINDEX);
-    NameList list = names_of(MEMBER_CALLBACKS, part);
-    HashedList hashed = HashedNames::next(list.key, list.count);
-    auto name = [&part](uint32_t i) { return callback_name(part, i); };
-    auto hint = [&](uint32_t i) {
-      uint32_t h = hash_of(hashed, global, i, name);
-      global.ahead(h);
-      registry.ahead(h);
-    };
-    ahead_of(part.callbackCount, hint, [L, &part](uint32_t i) {
+    for (uint32_t i = 0; i < part.callbackCount; i++)
       setup_callback(L, part.callbacks[i], part.callbackFunctions[i]);
-    });
   });
 }
 
@@ -432,18 +370,10 @@ void store_aliases(lua_State* L, const Area& area) {
 const AreaStore kAreaStores[MEMBER_KINDS] = {store_constants, store_wrappers,  store_types,
                                              store_typedefs,  store_callbacks, store_aliases};
 
-namespace {
-
-void register_area(lua_State* L, const Area& area) {
-  for (AreaStore store : kAreaStores) store(L, area);
-}
-
-}  // namespace
-
 void run_step(lua_State* L, const RegistrationStep& s) {
   switch (s.action) {
     case STEP_AREA:
-      register_area(L, *s.area);
+      for (AreaStore store : kAreaStores) store(L, *s.area);
       break;
     case STEP_STRUCT:
       setup_struct(L, s.part->structs[s.index], s.part->structFunctions + TYPE_FUNCTIONS * s.index);

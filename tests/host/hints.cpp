@@ -1,8 +1,7 @@
 // The start-up hints' copies of Lua's private rules against the Lua this
 // program is built with: the string hash against the hashes Lua stores in
-// its strings, a string key's main position against where Lua puts it, and
-// the array part as the hints read it against what Lua's API reads. The
-// hints must be on exactly when the copies agree, and must agree on the
+// its strings, and a string key's main position against where Lua puts it.
+// The hints must be on exactly when the copies agree, and must agree on the
 // release they were verified with (VANDREL_HINTS_LUA_RELEASE_NUM); on
 // another release they may be off, and the result says so.
 #include <cstdio>
@@ -91,6 +90,8 @@ int main() {
   }
 
   const bool agree = hashes && positions;
+  std::printf("start-up hints %s: %s %s the copies of its string hash and key placement\n", on ? "on" : "off",
+              LUA_RELEASE, agree ? "agrees with" : "differs from");
   check("the hints are on exactly when their copies agree with this Lua", on == agree,
         std::string("hints ") + (on ? "on" : "off") + ", copies " + (agree ? "agree" : "disagree") +
             (first.empty() ? "" : " (" + first + ")"));
@@ -105,30 +106,6 @@ int main() {
   if (on) {
     check("the hints find each string in its bucket", buckets);
     check("and each key in its node", nodes);
-
-    // The array part as the hints read it, against Lua's own reads.
-    lua_createtable(L, 5, 0);
-    int a = lua_gettop(L);
-    lua_pushinteger(L, 10);
-    lua_rawseti(L, a, 1);
-    lua_pushliteral(L, "a string");
-    lua_rawseti(L, a, 2);
-    lua_createtable(L, 0, 0);
-    lua_rawseti(L, a, 3);
-    lua_pushnumber(L, 4.5);
-    lua_rawseti(L, a, 4);
-    lua_pushboolean(L, 1);
-    lua_rawseti(L, a, 5);
-    ArrayHints array(L, a);
-    auto value = [&](uint32_t k) { return static_cast<const Value*>(array.value(k)); };
-    check("an integer in the array", *array.tag(0) == LUA_VNUMINT && value(0)->i == 10 && array.target(0) == nullptr);
-    lua_rawgeti(L, a, 2);
-    check("a string", *array.tag(1) == ctb(LUA_VSHRSTR) && array.target(1) == lua_topointer(L, -1));
-    lua_rawgeti(L, a, 3);
-    check("a table", *array.tag(2) == ctb(LUA_VTABLE) && array.target(2) == lua_topointer(L, -1));
-    check("a float", *array.tag(3) == LUA_VNUMFLT && value(3)->n == 4.5);
-    check("a boolean", *array.tag(4) == LUA_VTRUE && array.target(4) == nullptr);
-    check("and nothing past its end", array.value(5) == nullptr && array.target(5) == nullptr);
   }
   std::fprintf(out, "done\n");
   return std::fclose(out) == 0 ? 0 : 1;
