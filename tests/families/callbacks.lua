@@ -158,11 +158,17 @@ local function count_windows(f)
   EnumWindows(WNDENUMPROC(function() calls = calls + 1 return f() end), 0)
   return calls, #errors - before
 end
+-- Two windows of its own, so the count does not rest on other processes'.
+local own = {}
+for i = 1, 2 do
+  own[i] = CreateWindowExA(0, "STATIC", "vandrel enumeration " .. i, 0, 0, 0, 10, 10, nil, nil, hInstance, nil)
+end
 local all = count_windows(function() return true end)
 t.check("several top-level windows", all > 1, all)
 local calls, reported = count_windows(function() error("enumeration failed") end)
 t.eq("EnumWindows with a failing callback visits one window", calls, 1)
 t.eq("and reports the error once", reported, 1)
+for _, hwnd in ipairs(own) do DestroyWindow(hwnd) end
 
 -- Callbacks made inside a coroutine: on the coroutine while it is the
 -- running one (it makes the native call), on the main state otherwise.
