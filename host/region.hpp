@@ -1,7 +1,8 @@
 // Start-up memory: the objects registration makes (some 300,000 strings,
 // tables and functions) come from large blocks by bump allocation, not one
 // heap block each. Lua rarely frees them; a freed region block stays where
-// it is, and one that Lua grows moves to the C heap. Once start-up is over,
+// it is, and one that Lua grows is copied to a new block, of the region
+// while start-up lasts and of the C heap after. Once start-up is over,
 // every new block comes from the C heap, as with luaL_newstate.
 #pragma once
 

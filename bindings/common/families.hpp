@@ -228,7 +228,6 @@ void push_reference(lua_State* L, void* address, const char* type);
 
 // The callback trampolines, in the order of trampolines.txt (generated).
 extern void* const trampolines[];
-extern const uint32_t trampolineCount;
 
 }  // namespace vandrel
 

@@ -208,7 +208,7 @@ class Emitter:
 
     def part_cpp(self, p):
         n = p.index
-        L = [f"", f"// {p.area.namespace}"]
+        L = ["", f"// {p.area.namespace}"]
         # Records of constants: writable, one per name.
         records = []
         for i, c in enumerate(p.constants):
@@ -399,8 +399,7 @@ class Emitter:
             kinds_ = ", ".join([kinds.cpp("ret", result)] + [kinds.cpp("param", a) for a in args])
             L.append(f"  reinterpret_cast<void*>(&trampoline<{kinds_}>),  // {name}")
         L.append("};")
-        L.append(f"const uint32_t trampolineCount = {len(self.trampoline_names)};")
-        L.append("", )
+        L.append("")
         L.append("}  // namespace vandrel")
         return "\n".join(L) + "\n"
 

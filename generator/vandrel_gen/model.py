@@ -25,7 +25,6 @@ class Wrapper:
     library: str
     args: List[str]  # argument codes (kinds.WRAPPER_ARGS, or a structure's)
     result: str  # result code (kinds.WRAPPER_RESULTS, or a structure's)
-    callback_args: int = 0
     result_type: Optional[str] = None  # the type whose value a structure result is, if it has a global
 
 
