@@ -56,14 +56,11 @@ t.check("an alias makes values of the ANSI type", tostring(LOGFONT(1)):find("^%(
 local fonts = LOGFONT(3)
 t.eq("LOGFONT(3) holds three 60-byte elements", addr(fonts[3]) - addr(fonts), 180)
 
-t.each("callback type", {
-  {"FONTENUMPROCA"}, {"FONTENUMPROCW"}, {"GOBJENUMPROC"}, {"LINEDDAPROC"}, {"LPFNDEVMODE"}, {"LPFNDEVCAPS"},
-  {"MFENUMPROC"}, {"ENHMFENUMPROC"}, {"CFP_ALLOCPROC"}, {"CFP_REALLOCPROC"}, {"CFP_FREEPROC"}, {"READEMBEDPROC"},
-  {"WRITEEMBEDPROC"}, {"GRAYSTRINGPROC"}, {"DRAWSTATEPROC"}, {"MONITORENUMPROC"},
-}, function(name, c)
-  t.eq(name, type(_G[c[1]]), "function")
-  t.eq(name .. " metatable name", debug.getregistry()[c[1]].__name, c[1])
-end)
+t.callback_types({
+  "FONTENUMPROCA", "FONTENUMPROCW", "GOBJENUMPROC", "LINEDDAPROC", "LPFNDEVMODE", "LPFNDEVCAPS",
+  "MFENUMPROC", "ENHMFENUMPROC", "CFP_ALLOCPROC", "CFP_REALLOCPROC", "CFP_FREEPROC", "READEMBEDPROC",
+  "WRITEEMBEDPROC", "GRAYSTRINGPROC", "DRAWSTATEPROC", "MONITORENUMPROC",
+})
 t.check("a callback object prints its type", tostring(GRAYSTRINGPROC(function() end)):find("^GRAYSTRINGPROC: ") ~= nil)
 
 t.each("field", {

@@ -129,17 +129,12 @@ t.each("no global", {
   {"DnsHostnameToComputerNameEx"}, {"SetComputerNameEx2"}, {"PGET_SYSTEM_WOW64_DIRECTORY"}, {"PVALUEW_"},
 }, function(name, c) t.eq(name, _G[c[1]], nil) end)
 
-t.each("callback type", {
-  {"PHANDLER_ROUTINE"}, {"PBAD_MEMORY_CALLBACK_ROUTINE"}, {"PSECURE_MEMORY_CACHE_CALLBACK"}, {"ENUMRESLANGPROCA"},
-  {"ENUMRESNAMEPROCW"}, {"PGET_MODULE_HANDLE_EXA"}, {"VBS_BASIC_ENCLAVE_BASIC_CALL_COMMIT_PAGES"},
-  {"PENUM_PAGE_FILE_CALLBACKW"}, {"EXCEPTION_ROUTINE"}, {"PQUERYHANDLER"}, {"LPOVERLAPPED_COMPLETION_ROUTINE"},
-  {"PIO_APC_ROUTINE"}, {"PGET_SYSTEM_WOW64_DIRECTORY_A"},
-}, function(name, c)
-  t.eq(name, type(_G[c[1]]), "function")
-  local keys = {}
-  for k in pairs(debug.getregistry()[c[1]]) do keys[#keys + 1] = k end
-  t.eq(name .. " metatable", table.concat(keys, ","), "__name")
-end)
+t.callback_types({
+  "PHANDLER_ROUTINE", "PBAD_MEMORY_CALLBACK_ROUTINE", "PSECURE_MEMORY_CACHE_CALLBACK", "ENUMRESLANGPROCA",
+  "ENUMRESNAMEPROCW", "PGET_MODULE_HANDLE_EXA", "VBS_BASIC_ENCLAVE_BASIC_CALL_COMMIT_PAGES",
+  "PENUM_PAGE_FILE_CALLBACKW", "EXCEPTION_ROUTINE", "PQUERYHANDLER", "LPOVERLAPPED_COMPLETION_ROUTINE",
+  "PIO_APC_ROUTINE", "PGET_SYSTEM_WOW64_DIRECTORY_A",
+})
 
 -- Integer, float and pointer fields.
 t.each("field", {

@@ -133,16 +133,11 @@ t.each("no global", {
 t.eq("REGISTERWORD makes REGISTERWORDA values", tostring(REGISTERWORD(1)):match("^%((%w+)%)"), "REGISTERWORDA")
 
 -- Callback types of the unit.
-t.each("callback type", {
-  {"IMCENUMPROC"}, {"REGISTERWORDENUMPROCA"}, {"REGISTERWORDENUMPROCW"}, {"PFNLOG"},
-  {"fpCreateIFECommonInstanceType"}, {"fpCreateIFELanguageInstanceType"}, {"fpCreateIFEDictionaryInstanceType"},
-  {"INTERACTION_CONTEXT_OUTPUT_CALLBACK"}, {"INTERACTION_CONTEXT_OUTPUT_CALLBACK2"},
-}, function(name, c)
-  t.eq(name, type(_G[c[1]]), "function")
-  local keys = {}
-  for k in pairs(debug.getregistry()[c[1]]) do keys[#keys + 1] = k end
-  t.eq(name .. " metatable", table.concat(keys, ","), "__name")
-end)
+t.callback_types({
+  "IMCENUMPROC", "REGISTERWORDENUMPROCA", "REGISTERWORDENUMPROCW", "PFNLOG",
+  "fpCreateIFECommonInstanceType", "fpCreateIFELanguageInstanceType", "fpCreateIFEDictionaryInstanceType",
+  "INTERACTION_CONTEXT_OUTPUT_CALLBACK", "INTERACTION_CONTEXT_OUTPUT_CALLBACK2",
+})
 t.check("a callback object prints its type", tostring(IMCENUMPROC(function() end)):find("^IMCENUMPROC: ") ~= nil)
 
 -- Synthetic input records: the union members share their storage.

@@ -150,18 +150,11 @@ t.eq("their first bytes", memtostr(GUID_IO_VOLUME_NAME_CHANGE, 1) .. memtostr(GU
 
 -- Callback types: the global is the constructor, the registry holds a
 -- metatable with only its name.
-t.each("callback type", {
-  {"WNDPROC"}, {"DLGPROC"}, {"TIMERPROC"}, {"WNDENUMPROC"}, {"HOOKPROC"}, {"SENDASYNCPROC"},
-  {"PROPENUMPROCA"}, {"PROPENUMPROCW"}, {"PROPENUMPROCEXA"}, {"PROPENUMPROCEXW"},
-  {"NAMEENUMPROCA"}, {"NAMEENUMPROCW"}, {"PREGISTERCLASSNAMEW"}, {"MSGBOXCALLBACK"},
-}, function(name, c)
-  t.eq(name .. " constructor", type(_G[c[1]]), "function")
-  local meta = debug.getregistry()[c[1]]
-  local keys = {}
-  for k in pairs(meta) do keys[#keys + 1] = k end
-  t.eq(name .. " metatable", table.concat(keys, ","), "__name")
-  t.eq(name .. " metatable name", meta.__name, c[1])
-end)
+t.callback_types({
+  "WNDPROC", "DLGPROC", "TIMERPROC", "WNDENUMPROC", "HOOKPROC", "SENDASYNCPROC",
+  "PROPENUMPROCA", "PROPENUMPROCW", "PROPENUMPROCEXA", "PROPENUMPROCEXW",
+  "NAMEENUMPROCA", "NAMEENUMPROCW", "PREGISTERCLASSNAMEW", "MSGBOXCALLBACK",
+})
 local proc = function() return 0 end
 local cb1, cb2 = WNDPROC(proc), WNDPROC(proc)
 t.check("callback object prints its type", tostring(cb1):find("^WNDPROC: ") ~= nil, tostring(cb1))

@@ -58,10 +58,7 @@ t.eq("PROPERTYKEY and DEVPROPKEY share assignment", rawequal(PROPERTYKEY.__newin
 t.eq("SIZE's fields are signed", (function() local s = SIZE() s.cx = -1 return s.cx end)(), -1)
 
 -- Callback types.
-t.each("callback type", {"FARPROC", "NEARPROC", "PROC", "PAPCFUNC"}, function(name, c)
-  t.eq(name .. " constructor", type(_G[c]), "function")
-  t.eq(name .. " metatable", debug.getregistry()[c].__name, c)
-end)
+t.callback_types({"FARPROC", "NEARPROC", "PROC", "PAPCFUNC"})
 
 -- Wrappers.
 local text = SysAllocString(L("abc"))

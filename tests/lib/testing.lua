@@ -57,6 +57,18 @@ function M.each(prefix, cases, fn)
   end
 end
 
+-- Each name is a callback type: its global is its constructor, and its
+-- metatable in the registry holds only its __name.
+function M.callback_types(names)
+  M.each("callback type", names, function(name, type_name)
+    M.eq(name, type(_G[type_name]), "function")
+    local meta, keys = debug.getregistry()[type_name] or {}, {}
+    for k in pairs(meta) do keys[#keys + 1] = k end
+    M.eq(name .. " metatable", table.concat(keys, ","), "__name")
+    M.eq(name .. " metatable name", meta.__name, type_name)
+  end)
+end
+
 function M.done()
   out:write("done\n")
   out:close()

@@ -40,12 +40,8 @@ t.each("wrapper", {"OperationStart", "Direct3DCreate9On12", "CeipIsOptedIn", "Ch
   "RtlFlushNonVolatileMemoryRanges", "EnableThreadProfiling", "GetMailslotInfo"},
   function(name, c) t.eq(name, type(_G[c]), "function") end)
 local registry = debug.getregistry()
-t.each("callback type", {"PFN_Direct3DCreate9On12", "PFN_D3D11ON12_CREATE_DEVICE", "OOBE_COMPLETED_CALLBACK",
-  "PFN_PDF_CREATE_RENDERER", "RegisterAuthoringClientFunctionType"}, function(name, c)
-  local keys = {}
-  for k in pairs(registry[c]) do keys[#keys + 1] = k end
-  t.eq(name, type(_G[c]) == "function" and table.concat(keys, ","), "__name")
-end)
+t.callback_types({"PFN_Direct3DCreate9On12", "PFN_D3D11ON12_CREATE_DEVICE", "OOBE_COMPLETED_CALLBACK",
+  "PFN_PDF_CREATE_RENDERER", "RegisterAuthoringClientFunctionType"})
 t.each("single set-up", {"OPERATION_START_PARAMETERS", "BEEP_SET_PARAMETERS", "D3D9ON12_ARGS",
   "PERCEPTION_STATE_STREAM_TIMESTAMPS", "TrackerHandle", "JET_API_PTR", "HCS_CALLBACK", "CEventSystem",
   "D3D11_RESOURCE_FLAGS", "InkD2DRenderer", "ENCRYPTED_LM_OWF_PASSWORD", "UAL_DATA_BLOB",
