@@ -234,6 +234,7 @@ extern void* const trampolines[];
 // Shared tables that the generated units fill.
 extern const vandrel::RegistrationStep vandrel_registration[];  // the steps of order.txt
 extern const uint32_t vandrel_registration_steps;
+extern const int vandrel_metatable_count;  // that the bindings put in the registry
 extern "C" const vandrel::FieldName vandrel_field_names[];
 extern "C" const uint32_t vandrel_field_name_count;
 extern "C" const lua_CFunction vandrel_accessors[];

@@ -203,9 +203,31 @@ void set_global(lua_State* L, int name, int value) {
   lua_rawset(L, globals);
 }
 
+// The registry gets a metatable for every type: its hash part is made that
+// large at once, where it would double some fifteen times and rehash every
+// type name stored so far each time. Keys of its own make it grow (light
+// userdata, hashed without reading memory); removed again, they leave
+// nothing that a script can see. How much this saves rests on how Lua
+// reuses the slots of removed keys; what the registry holds does not.
+void make_room_in_registry(lua_State* L, int count) {
+  int size = 1;
+  while (size < count) size *= 2;
+  for (int pass = 0; pass < 2; pass++) {
+    for (int i = 1; i <= size / 2 + 1; i++) {
+      lua_pushlightuserdata(L, reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+      if (pass == 0)
+        lua_pushboolean(L, 1);
+      else
+        lua_pushnil(L);
+      lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+  }
+}
+
 }  // namespace
 
 void begin_registration(lua_State* L) {
+  make_room_in_registry(L, vandrel_metatable_count);
   lua_pushglobaltable(L);
   globals = lua_gettop(L);
   lua_createtable(L, static_cast<int>(2 * vandrel_field_name_count), 0);

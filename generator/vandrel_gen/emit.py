@@ -388,6 +388,9 @@ class Emitter:
         L.append("")
         L.append("// Room in the globals table for the bindings and the standard libraries.")
         L.append(f"extern const int vandrel_global_count = {self.global_count()};")
+        L.append("// The registry's metatables of types and callback types.")
+        metatables = sum(len(a.structs) + len(a.typedefs) + len(a.callbacks) for a in self.m.areas)
+        L.append(f"extern const int vandrel_metatable_count = {metatables};")
         return "\n".join(L) + "\n"
 
     def trampolines_cpp(self):
