@@ -248,6 +248,81 @@ t.check("the outer coroutine resumes", coroutine.resume(outer_co))
 t.eq("both finish", (log.inner or "") .. " " .. (log.outer or ""), "finished finished")
 t.eq("and are dead", coroutine.status(inner_co) .. " " .. coroutine.status(outer_co), "dead dead")
 
+-- One native call, two callbacks: the second finds the native call as the
+-- first found it, whatever the first did in between. In the first, either a
+-- coroutine is resumed and makes a native call of its own before yielding,
+-- or (inside the coroutine's native call) the main state makes one. Window
+-- procedures take the path with a result, asynchronous procedure calls
+-- (both queued ones run within one SleepEx) the path without.
+local worker, events, resume_worker
+local function who()
+  local running = coroutine.running()
+  return running == main and "main" or running == worker and "worker" or tostring(running)
+end
+local function note(what) events[#events + 1] = what .. " on " .. who() end
+worker = coroutine.create(function()
+  local proc = WNDPROC(function(hwnd, msg, wp, lp)
+    if msg == WM_DESTROY then note("worker's procedure") end
+    return DefWindowProcA(hwnd, msg, wp, lp)
+  end)
+  local apc = PAPCFUNC(function() note("worker's apc") end)
+  local job = coroutine.yield(proc, apc)
+  while true do job = coroutine.yield(job()) end
+end)
+local _, worker_proc, worker_apc = coroutine.resume(worker)
+local function tick() note("tick") return GetTickCount() end
+local main_proc = WNDPROC(function(hwnd, msg, wp, lp)
+  local r = DefWindowProcA(hwnd, msg, wp, lp)
+  if msg == WM_DESTROY then
+    note("main's procedure")
+    if resume_worker then coroutine.resume(worker, tick) end
+  end
+  return r
+end)
+local main_apc = PAPCFUNC(function()
+  GetTickCount()
+  note("main's apc")
+  if resume_worker then coroutine.resume(worker, tick) end
+end)
+for name, proc in pairs({["vandrel restore parent"] = main_proc, ["vandrel restore child"] = worker_proc}) do
+  local wc = WNDCLASSA()
+  wc.lpfnWndProc = proc
+  wc.hInstance = hInstance
+  wc.lpszClassName = name
+  RegisterClassA(wc)
+end
+-- WM_DESTROY reaches the parent first, then its child.
+local function destroy_family()
+  local parent = CreateWindowExA(0, "vandrel restore parent", "", 0, 0, 0, 10, 10, nil, nil, hInstance, nil)
+  CreateWindowExA(0, "vandrel restore child", "", WS_CHILD, 0, 0, 5, 5, parent, nil, hInstance, nil)
+  return DestroyWindow(parent)
+end
+local function both_apcs()
+  QueueUserAPC(main_apc, GetCurrentThread(), 0)
+  QueueUserAPC(worker_apc, GetCurrentThread(), 0)
+  return SleepEx(0, 1)
+end
+t.each("in one native call", {
+  {"of the main state, a window procedure after one that resumed the worker", destroy_family, true,
+   "main's procedure on main,tick on worker,worker's procedure on main"},
+  {"of the worker, its window procedure after main's", destroy_family, false,
+   "main's procedure on main,worker's procedure on worker"},
+  {"of the main state, an apc after one that resumed the worker", both_apcs, true,
+   "main's apc on main,tick on worker,worker's apc on main"},
+  {"of the worker, its apc after main's", both_apcs, false, "main's apc on main,worker's apc on worker"},
+}, function(name, c)
+  events, resume_worker = {}, c[3]
+  if resume_worker then
+    c[2]()
+  else
+    coroutine.resume(worker, c[2])
+  end
+  t.eq(name, table.concat(events, ","), c[4])
+  t.eq(name .. ": the worker is suspended", coroutine.status(worker), "suspended")
+  local ok, on = coroutine.resume(worker, who)
+  t.eq(name .. ": and resumes", tostring(ok) .. " " .. tostring(on), "true worker")
+end)
+
 -- The stack below a callback is left as it was: the wrapper's arguments
 -- stay anchored, nested callbacks included.
 local class = "vandrel callback test"
