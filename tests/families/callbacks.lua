@@ -248,6 +248,14 @@ t.check("the outer coroutine resumes", coroutine.resume(outer_co))
 t.eq("both finish", (log.inner or "") .. " " .. (log.outer or ""), "finished finished")
 t.eq("and are dead", coroutine.status(inner_co) .. " " .. coroutine.status(outer_co), "dead dead")
 
+local function register_class(name, proc)
+  local wc = WNDCLASSA()
+  wc.lpfnWndProc = proc
+  wc.hInstance = hInstance
+  wc.lpszClassName = name
+  RegisterClassA(wc)
+end
+
 -- One native call, two callbacks: the second finds the native call as the
 -- first found it, whatever the first did in between. In the first, either a
 -- coroutine is resumed and makes a native call of its own before yielding,
@@ -284,13 +292,8 @@ local main_apc = PAPCFUNC(function()
   note("main's apc")
   if resume_worker then coroutine.resume(worker, tick) end
 end)
-for name, proc in pairs({["vandrel restore parent"] = main_proc, ["vandrel restore child"] = worker_proc}) do
-  local wc = WNDCLASSA()
-  wc.lpfnWndProc = proc
-  wc.hInstance = hInstance
-  wc.lpszClassName = name
-  RegisterClassA(wc)
-end
+register_class("vandrel restore parent", main_proc)
+register_class("vandrel restore child", worker_proc)
 -- WM_DESTROY reaches the parent first, then its child.
 local function destroy_family()
   local parent = CreateWindowExA(0, "vandrel restore parent", "", 0, 0, 0, 10, 10, nil, nil, hInstance, nil)
@@ -332,11 +335,7 @@ local inner = WNDPROC(function(hwnd, msg, wp, lp)
   return DefWindowProcA(hwnd, msg, wp, lp)
 end)
 local function window(name, proc)
-  local wc = WNDCLASSA()
-  wc.lpfnWndProc = proc
-  wc.hInstance = hInstance
-  wc.lpszClassName = name
-  RegisterClassA(wc)
+  register_class(name, proc)
   return CreateWindowExA(0, name, name, 0, 0, 0, 10, 10, nil, nil, hInstance, nil)
 end
 local inner_window = window(class .. " inner", inner)
