@@ -1,5 +1,6 @@
 -- Per-call cost of wrappers and callbacks, against Lua's own math.abs in
--- the same process. Run: vandrel.exe bench/calls.lua (prints to a console).
+-- the same process, and the time of a full collection.
+-- Run: vandrel.exe bench/calls.lua (prints to a console).
 local N = tonumber(os.getenv("VANDREL_BENCH_N")) or 1000000
 
 local freq = INT64(1)
@@ -47,6 +48,14 @@ for _, c in ipairs(cases) do
   lines[#lines + 1] = string.format("%-40s %6.1f ns per call, %.2f x math.abs (%.1f ns)",
     c[1], best / N * 1e9, best / best_base, best_base / N * 1e9)
 end
+-- A full collection walks all that start-up made.
+local collections = {}
+for i = 1, 7 do collections[i] = time(collectgarbage) end
+table.sort(collections)
+lines[#lines + 1] = string.format("%-40s %6.1f ms, fastest %.1f ms, of %.0f MiB",
+  "full collection: collectgarbage()", collections[4] * 1e3, collections[1] * 1e3,
+  collectgarbage("count") / 1024)
+
 local out = os.getenv("VANDREL_BENCH_OUT")
 if out then
   local f = assert(io.open(out, "w"))
